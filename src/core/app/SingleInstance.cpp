@@ -1,0 +1,91 @@
+#include "app/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <memory>
+
+namespace calvetra {
+
+QString SingleInstance::defaultKey()
+{
+    const QByteArray fromEnv = qgetenv("CALVETRA_INSTANCE_ID");
+    if (!fromEnv.isEmpty())
+        return QString::fromUtf8(fromEnv);
+    // One name per user, so two accounts on one computer each get their own copy.
+    const QByteArray user = QDir::homePath().toUtf8();
+    return QStringLiteral("calvetra-") +
+           QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+SingleInstance::SingleInstance(const QString &key, QObject *parent)
+    : QObject(parent)
+    , m_key(key)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::claim(const QStringList &arguments)
+{
+    if (sendTo(arguments))
+        return false;
+
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_key)) {
+        // Nobody answered, so whatever holds the name was left behind by a crash.
+        QLocalServer::removeServer(m_key);
+        if (!m_server->listen(m_key)) {
+            // Another copy may have started at the same moment.
+            if (sendTo(arguments))
+                return false;
+        }
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::readConnection);
+    return true;
+}
+
+bool SingleInstance::sendTo(const QStringList &arguments)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_key);
+    if (!socket.waitForConnected(500))
+        return false;
+    const QByteArray message = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    socket.write(message);
+    socket.flush();
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(1000);
+    return true;
+}
+
+void SingleInstance::readConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        auto finish = [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            socket->deleteLater();
+            QStringList arguments;
+            const QJsonArray list = QJsonDocument::fromJson(*buffer).array();
+            for (const QJsonValue &value : list)
+                arguments << value.toString();
+            emit activated(arguments);
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { buffer->append(socket->readAll()); });
+        // A quick sender may be gone before we look.
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            finish();
+        else
+            connect(socket, &QLocalSocket::disconnected, this, finish);
+    }
+}
+
+} // namespace calvetra

@@ -1,0 +1,394 @@
+#include "db/DatabaseManager.h"
+
+#include "app/Paths.h"
+#include "levels/listOffline.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+namespace calvetra {
+
+namespace {
+
+// The tables in the order they are created. Ids are AUTOINCREMENT so they are never reused.
+const char *const kCreateTables[] = {
+    R"(CREATE TABLE classes (
+        class_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        class_title TEXT NOT NULL,
+        createdate TEXT DEFAULT CURRENT_TIMESTAMP))",
+    R"(CREATE TABLE subjects (
+        sub_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        sub_title TEXT NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP))",
+    R"(CREATE TABLE teachers (
+        teach_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        fullname TEXT NOT NULL,
+        gender TEXT DEFAULT 'ذكر',
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        phone TEXT,
+        address TEXT,
+        specialty TEXT,
+        qualifications TEXT))",
+    R"(CREATE TABLE student (
+        stud_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        fullname TEXT,
+        class INTEGER NOT NULL,
+        classType TEXT,
+        study TEXT NOT NULL,
+        phone1 TEXT,
+        phone2 TEXT,
+        address TEXT,
+        gender TEXT NOT NULL,
+        code TEXT,
+        isFree INTEGER DEFAULT 0,
+        isSingle INTEGER DEFAULT 1,
+        isDeferred INTEGER DEFAULT 0,
+        deferDate TEXT,
+        isLeft INTEGER DEFAULT 0,
+        leftDate TEXT,
+        isGraduate INTEGER DEFAULT 0,
+        graduateDate TEXT,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (class) REFERENCES classes (class_id)))",
+    R"(CREATE TABLE cycles (
+        cycle_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        title TEXT,
+        duration TEXT,
+        cost REAL NOT NULL,
+        currency TEXT NOT NULL,
+        percentage INTEGER NOT NULL,
+        teacher INTEGER NOT NULL,
+        subject INTEGER NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        startDate TEXT,
+        endDate TEXT,
+        day TEXT,
+        time_start TEXT,
+        time_end TEXT,
+        FOREIGN KEY (teacher) REFERENCES teachers (teach_id),
+        FOREIGN KEY (subject) REFERENCES subjects (sub_id)))",
+    R"(CREATE TABLE courses (
+        cour_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        subject INTEGER NOT NULL,
+        day TEXT NOT NULL,
+        date_start TEXT,
+        date_end TEXT,
+        date_type TEXT NOT NULL,
+        classT TEXT NOT NULL,
+        teacher INTEGER NOT NULL,
+        class INTEGER NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (subject) REFERENCES subjects (sub_id),
+        FOREIGN KEY (teacher) REFERENCES teachers (teach_id),
+        FOREIGN KEY (class) REFERENCES classes (class_id)))",
+    R"(CREATE TABLE subscribe (
+        subscribe_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        student INTEGER NOT NULL,
+        cycles INTEGER NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (student) REFERENCES student (stud_id),
+        FOREIGN KEY (cycles) REFERENCES cycles (cycle_id)))",
+    R"(CREATE TABLE pay (
+        pay_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        student INTEGER NOT NULL,
+        cycles INTEGER NOT NULL,
+        money REAL NOT NULL,
+        currency TEXT NOT NULL,
+        payment_method TEXT NOT NULL,
+        year TEXT NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (student) REFERENCES student (stud_id),
+        FOREIGN KEY (cycles) REFERENCES cycles (cycle_id)))",
+    R"(CREATE TABLE attendance (
+        a_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        time TEXT NOT NULL,
+        year TEXT NOT NULL,
+        user INTEGER NOT NULL,
+        course INTEGER NOT NULL,
+        type TEXT,
+        FOREIGN KEY (user) REFERENCES student (stud_id),
+        FOREIGN KEY (course) REFERENCES courses (cour_id)))",
+    R"(CREATE TABLE degree (
+        degree_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        title TEXT NOT NULL,
+        course INTEGER NOT NULL,
+        state INTEGER DEFAULT 0,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (course) REFERENCES courses (cour_id)))",
+    R"(CREATE TABLE degree_send (
+        ds_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        student INTEGER NOT NULL,
+        degree INTEGER NOT NULL,
+        toNumber TEXT NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (student) REFERENCES student (stud_id),
+        FOREIGN KEY (degree) REFERENCES degree (degree_id)))",
+    R"(CREATE TABLE setting (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        infoApp INTEGER NOT NULL,
+        titleApp TEXT NOT NULL,
+        subTitleApp TEXT NOT NULL,
+        descriptionApp TEXT NOT NULL,
+        logoApp TEXT NOT NULL,
+        theYear TEXT NOT NULL,
+        theAddress TEXT NOT NULL,
+        thePhone TEXT NOT NULL))",
+};
+
+const char *const kCreateExpenses = R"(CREATE TABLE expenses (
+        expense_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        category TEXT NOT NULL,
+        amount REAL NOT NULL,
+        description TEXT,
+        date TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+// The first rows of a new file; replaced by the language levels right after.
+struct SeedClass
+{
+    int id;
+    const char *title;
+    const char *createdate;
+};
+
+const SeedClass kSeedClasses[] = {
+    {1, "متخرج", "2024-03-15 18:25:51"},           {2, "أول ابتدائي", "2024-02-23 18:37:58"},
+    {3, "ثاني ابتدائي", "2024-02-23 18:37:58"},     {4, "ثالث ابتدائي", "2024-02-23 18:37:58"},
+    {5, "رابع ابتدائي", "2024-02-23 18:37:58"},     {6, "خامس ابتدائي", "2024-02-23 18:37:58"},
+    {7, "سادس ابتدائي", "2024-03-02 12:22:02"},     {8, "الاول متوسط", "2024-02-23 18:37:58"},
+    {9, "الثاني متوسط", "2024-02-23 18:37:58"},     {10, "الثالث متوسط", "2024-02-23 18:37:58"},
+    {11, "الرابع الاعدادي", "2024-02-23 18:37:58"}, {12, "الخامس الاعدادي", "2024-02-23 18:37:58"},
+    {13, "السادس الاعدادي", "2024-02-23 18:37:58"},
+};
+
+// Lookups that run on every card read, list and report; they change no result.
+const char *const kCreateIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_attendance_user_course_date ON attendance (user, course, date)",
+    "CREATE INDEX IF NOT EXISTS idx_attendance_course_date ON attendance (course, date)",
+    "CREATE INDEX IF NOT EXISTS idx_attendance_date_user ON attendance (date, user)",
+    "CREATE INDEX IF NOT EXISTS idx_pay_student_cycles ON pay (student, cycles)",
+    "CREATE INDEX IF NOT EXISTS idx_pay_cycles ON pay (cycles)",
+    "CREATE INDEX IF NOT EXISTS idx_subscribe_cycles_student ON subscribe (cycles, student)",
+    "CREATE INDEX IF NOT EXISTS idx_subscribe_student ON subscribe (student)",
+    "CREATE INDEX IF NOT EXISTS idx_student_code ON student (code)",
+    "CREATE INDEX IF NOT EXISTS idx_student_class_study_type ON student (class, study, classType)",
+    "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_number ON degree_send (degree, toNumber)",
+    "CREATE INDEX IF NOT EXISTS idx_degree_send_student ON degree_send (student)",
+    "CREATE INDEX IF NOT EXISTS idx_degree_course ON degree (course)",
+    "CREATE INDEX IF NOT EXISTS idx_courses_class_type_section ON courses (class, date_type, classT)",
+};
+
+void log(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+} // namespace
+
+DatabaseManager::DatabaseManager() = default;
+DatabaseManager::~DatabaseManager() = default;
+
+DatabaseManager &DatabaseManager::instance()
+{
+    static DatabaseManager manager;
+    return manager;
+}
+
+SQLite::Database &DatabaseManager::database()
+{
+    if (!m_db)
+        m_db = initDatabase();
+    return *m_db;
+}
+
+QString DatabaseManager::databasePath() const
+{
+    return Paths::databaseFile();
+}
+
+bool DatabaseManager::isOpen() const
+{
+    return m_db != nullptr;
+}
+
+std::unique_ptr<SQLite::Database> DatabaseManager::initDatabase()
+{
+    QDir().mkpath(Paths::databaseDir());
+    auto db = std::make_unique<SQLite::Database>(databasePath().toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->exec("PRAGMA foreign_keys = ON");
+
+    // Nothing below is kept unless all of it succeeds: a failure leaves the file as it was.
+    SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
+    const int version = db->execAndGet("PRAGMA user_version").getInt();
+    if (version == 0) {
+        _createTables(*db);
+        _updateClassTitles(*db);
+    } else {
+        upgrade(*db, version);
+    }
+    createIndexes(*db);
+    addMissingLevels(*db);
+    // A newer file keeps its number; only older ones are raised.
+    if (version < kSchemaVersion)
+        db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    transaction.commit();
+    return db;
+}
+
+void DatabaseManager::_createTables(SQLite::Database &db)
+{
+    for (const char *sql : kCreateTables) {
+        db.exec(sql);
+        if (QByteArrayView(sql).startsWith("CREATE TABLE classes")) {
+            SQLite::Statement insert(db, "INSERT INTO classes (class_id, class_title, createdate) VALUES (?, ?, ?)");
+            for (const SeedClass &seed : kSeedClasses) {
+                insert.bind(1, seed.id);
+                insert.bind(2, seed.title);
+                insert.bind(3, seed.createdate);
+                insert.exec();
+                insert.reset();
+            }
+        }
+    }
+    db.exec(kCreateExpenses);
+}
+
+void DatabaseManager::_updateClassTitles(SQLite::Database &db)
+{
+    try {
+        const LevelList levels = listOffline::dataClassSchoolLanguage();
+        db.exec("DELETE FROM classes");
+        SQLite::Statement insert(db, "INSERT OR REPLACE INTO classes (class_id, class_title) VALUES (?, ?)");
+        for (const Level &level : levels) {
+            insert.bind(1, level.class_id.toInt());
+            insert.bind(2, level.class_title.toStdString());
+            insert.exec();
+            insert.reset();
+            log(QStringLiteral("Inserted class ") + level.class_id + QStringLiteral(": ") + level.class_title);
+        }
+        log(QStringLiteral("Successfully updated database with ") + QString::number(levels.size()) +
+            QStringLiteral(" classes"));
+    } catch (const std::exception &error) {
+        log(QStringLiteral("Error updating database: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void DatabaseManager::upgrade(SQLite::Database &db, int fromVersion)
+{
+    if (fromVersion < 2) {
+        db.exec("ALTER TABLE teachers ADD COLUMN phone TEXT");
+        db.exec("ALTER TABLE teachers ADD COLUMN address TEXT");
+        db.exec("ALTER TABLE teachers ADD COLUMN specialty TEXT");
+        db.exec("ALTER TABLE teachers ADD COLUMN qualifications TEXT");
+        db.exec("ALTER TABLE cycles ADD COLUMN title TEXT");
+        db.exec("ALTER TABLE cycles ADD COLUMN duration TEXT");
+        db.exec("ALTER TABLE cycles ADD COLUMN startDate TEXT");
+        db.exec("ALTER TABLE cycles ADD COLUMN endDate TEXT");
+        db.exec("ALTER TABLE student ADD COLUMN isLeft INTEGER");
+        db.exec("ALTER TABLE student ADD COLUMN leftDate TEXT");
+        db.exec(kCreateExpenses);
+        log(QStringLiteral("ALTER TABLE v2 is Done"));
+        log(QStringLiteral("Create Expenses is Done"));
+    }
+    if (fromVersion < 3) {
+        db.exec("ALTER TABLE student ADD COLUMN isSingle INTEGER DEFAULT 1");
+        db.exec("ALTER TABLE student ADD COLUMN isGraduate INTEGER");
+        db.exec("ALTER TABLE student ADD COLUMN graduateDate TEXT");
+        log(QStringLiteral("ALTER TABLE v3 is Done"));
+    }
+    if (fromVersion < 4) {
+        db.exec("ALTER TABLE cycles ADD COLUMN day TEXT");
+        db.exec("ALTER TABLE cycles ADD COLUMN time_start TEXT");
+        db.exec("ALTER TABLE cycles ADD COLUMN time_end TEXT");
+        log(QStringLiteral("ALTER TABLE v4 is Done"));
+    }
+}
+
+void DatabaseManager::createIndexes(SQLite::Database &db)
+{
+    for (const char *sql : kCreateIndexes)
+        db.exec(sql);
+}
+
+void DatabaseManager::addMissingLevels(SQLite::Database &db)
+{
+    // Students saved in a level the table lacks would be refused by the foreign key.
+    SQLite::Statement insert(db, "INSERT OR IGNORE INTO classes (class_id, class_title) VALUES (?, ?)");
+    for (const Level &level : listOffline::dataClassSchool()) {
+        insert.bind(1, level.class_id.toInt());
+        insert.bind(2, level.class_title.toStdString());
+        insert.exec();
+        insert.reset();
+    }
+}
+
+void DatabaseManager::close()
+{
+    m_db.reset();
+}
+
+void DatabaseManager::deleteDatabase()
+{
+    try {
+        const QString path = databasePath();
+        if (QFile::exists(path)) {
+            if (!QFile::remove(path))
+                throw std::runtime_error(QFile(path).errorString().toStdString());
+            log(QStringLiteral("تم حذف قاعدة البيانات بنجاح."));
+        } else {
+            log(QStringLiteral("قاعدة البيانات غير موجودة."));
+        }
+    } catch (const std::exception &error) {
+        log(QStringLiteral("خطأ في حذف قاعدة البيانات: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+Rows DatabaseManager::_toList(SQLite::Statement &query)
+{
+    Rows rows;
+    const int count = query.getColumnCount();
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(query.getColumnName(i));
+    while (query.executeStep()) {
+        Row row;
+        for (int i = 0; i < count; ++i) {
+            const SQLite::Column column = query.getColumn(i);
+            switch (column.getType()) {
+            case SQLITE_INTEGER:
+                row.insert(names.at(i), static_cast<qint64>(column.getInt64()));
+                break;
+            case SQLITE_FLOAT:
+                row.insert(names.at(i), column.getDouble());
+                break;
+            case SQLITE_TEXT:
+                row.insert(names.at(i), QString::fromUtf8(column.getText(), column.getBytes()));
+                break;
+            case SQLITE_BLOB:
+                row.insert(names.at(i),
+                           QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes()));
+                break;
+            default:
+                row.insert(names.at(i), QVariant());
+                break;
+            }
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+int DatabaseManager::_changes(SQLite::Database &db)
+{
+    return db.execAndGet("SELECT changes() AS c").getInt();
+}
+
+} // namespace calvetra

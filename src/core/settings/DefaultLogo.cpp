@@ -1,0 +1,61 @@
+#include "settings/DefaultLogo.h"
+
+namespace calvetra {
+
+// A small graduation cap on a yellow badge, shown until the institute saves its own logo.
+const char *defaultLogoBase64()
+{
+    return
+        "iVBORw0KGgoAAAANSUhEUgAAAGAAAABgCAYAAADimHc4AAAOR0lEQVR42u2deXCU93nHP793D0m7K612hRBIgDDmkIyEkJBjY6DE"
+        "wZCYwyRNnHRcd9pOp51k3LvTyTRp3aZNm7TTdnpM3E7jqTOdOIeTTAIG42CMiQ0xNrpA4kagC3FI2kt7aK/31z/ed4XA4pJWu++K"
+        "fWY0o9Hx7u73+3u+3+f3PL93F/KRjwc5RC4+afmLgtRztwEmIAioYmM0T0CGwC8GfgN4FigEDgHfAgYAcokIkWPAAywF/kYH35r6"
+        "NXAE+ApwGJC5QoLIIfBNwBbg74HG2/zpIPAPwCtAOBdIEDmy6kuAF4A/Bebc5d/GgO8Bfwv0Gl2SRA6AX6OD+WnAch+X+FCXpHeM"
+        "bNDCwOCbgW3A14G6KV7qGvCPwLeBoBFJEAZd9S7gj4A/1L+fTsSA13Tj7jaaJAkDgl+nG+023XjTFe3AV4H9QNIoJAgDgW/Rdf7v"
+        "gBUz9FDDwL8ALwEBI2SDMMiqn6NXOC/oFc9MRhz4KfAicDbbJAgDgN+oS86WNEvO3aJLl6Q3gES2SBBZBN8KfF43x4eztA68wL8D"
+        "/6F/n/FsEFla9RXAl4HfBRxZtqAksAf4Sz0rMkqCyAL4H9PbBU8CioGq4DO6L/wMiGeKBJFB8AuB5/QXWW3QDXgArav6r3rFNOPZ"
+        "IDK06iv1tsBvo/XwjRxJfa/wVX3vMKMkiBkGXwDrdMlZT27NH7qBvwZ+BMRmigQxg+AXAb+lr6QqcjOCwP8A/4TWV0p7NogZAB5g"
+        "EfBXwPO69udyqGgd1a+gdVjTSoJIM/gKsFGXnMeZXdGL1hZ/FYimiwSRRvDtel3/ZWAeszPCwP8C30Cbvk07G0QagAdYohvWF4AC"
+        "ZndI4D1dkn7JNOfPYprgK8BmXXKaeLDiMloP6ztAZKokiGmAXwJ8CfgzoJwHM8aA76K10PumIkliCsADLNcN6Ve5vzntbJWkD3RJ"
+        "OnS/kiTuE3wTsBVtTruKfEyMq8A3gZeB0L2SIO5j1ZcCfwD8MeDO4z1pRIEfAl8DLt6LJIl7BH+lrnM70E4r5OPO0ap3AN7iLkdi"
+        "xF3ANwM7dfBr87jeVwwB/wz8FzB6OxLEHVZ9GfAnwO8DzjyeU4o48BN9j3RuMkkStwG/Qa9xP0Vm57T3XjoISTSmkEwKbEVJkEKr"
+        "R4wZJ3RJ2sctR2LELeBbgM/pJrLMqMCPhs0cu+BgV4sbf8TEtkYvGx8JMNcZv1EYGi88wL8B/wn4UtkgbgH/z4G/IPtz2kmF8rrf"
+        "wrunS9jd4qaj10Y4qiWnxSRZNj/C1tVetjT4WTx3DEWRoBpu/JAEfoB26m/kVgLWog2njVNiKhJVFfReL2T/CSd7212cv1JEPClQ"
+        "FHmTfqqqQAhJlTvGpno/2xu9PLIwjNWiGk2eVL2cf4lbSspapn8OM20yE4srnOq1s7fNxYFOJ5c9VqTUgDcpH0VT0X824LHynUNz"
+        "2d3iZt2KADubvTQvCeKwJYxChKJ7LLcSYCWbI0Md+GDETEu3nd0tbo6cLWYkaEEIiSJAiLujp+jX8YVMvN7q5mCXk9WLQ+xs9rKh"
+        "JkC5MXwihbU0G2LFA8MBC++eLmZ3i5v2HjuhqAlFTL7a7+myAkxCEokrHDlbwrFuB8vmj7Gt0cuWVT4WlUez6RNysgzIir73XS/g"
+        "rROl7G13ce5KIbGEcluZmSq/JkWSVAWn+m2cvlzED345h6fqfWxv8lJbFcGSRZ8wZwP4eFzhTJ+NPW0uDnSW0u+xIlWRVuAnfWj9"
+        "2v0jVl55p0L3iVF2NntYsySIPQv7CXPGZEZIQhETbZcc7Drm5vDZYkZGLZDSdyVzrzrlE56gmV0tbt7uctK4OMTOZg8bagKUlSQy"
+        "5hPmGQceyciohcNnStjV4qbtkp3gmKbvipJdJ0z5RDim8N6ZEj644GBFZYTtTV421/tZMGfmfcI8UzKjqoKBoQLe6nSyt83FmcGi"
+        "tOt7OtdJyie6+uycGrDx/SPlbK73sa3Jy4pK3SdmgAhzuoGPJxTODWj6/tYJJ/0jBSRVgcmAwN/JJ3qHrbx8sIKftbhZvyLAzkc9"
+        "ND0UwlaYXp8wp2X5CEl4zET7JTu7Wty8d6aE4VELoOl7LgB/O58YGTXz02NlHOgspWlJkJ3NXtavCOAuiaeFCPN0gfcELBw5W8yu"
+        "FjetlxyMRnR9F7kH+p18IhRT+MUpJ0fPF1Mz7hM+qspiWgExRXmaMgGDHitvtJeyr0PT92jcmPqebp9IJAXHe+109dv43pE5bKrz"
+        "s7PZw4rKiJY1U+hLTCm8ITOnL9voGy4gGlcQQubme99MSZ40w77qs3JqwMZVnxU10xmwcmGYbzzXy5mBIva0uznQ6WRg5EbDbDaG"
+        "KkFKQVlxnHXL9Q3cwyEchckpe8HUPUCC1SRZ9VCIuuowz60bYv+JUva2uTh3tZC4XnLOhqxItboXuGM8Ve/XWhgL0tPqnn4VpAoU"
+        "YPHcKL/31DU+86hHG5q0uuiY0FQTOchEUhVYzCo1lRG26k286rkTNmdp2Bekbx+gr4JyZ5zPrh3mkw0+jnU72N3q4sjZEjxB83hb"
+        "ORfCrEgefTjI5x4bYUNtgLKJZWcaN2Tp3wlLQAocRUmerPexribAyX6bNljpcjLoMaZPpPQ9VUwoCtisKtG4wlWfFatJ4rAltZIz"
+        "jRuxiSPJL6KdYZmx1kTPtUJ+fqKUN9pLuXB18tFitvS9yh1j0ZwoA54CrvksjMUVkqo2by61J1lcPkZDdZg1S4I8UhWh0hXDbJoy"
+        "C68Av6Mt1UwQME639oSv+6wcOl3C661ujuvD9Uz6hNSBt5gkS+dF2Lrax5YGHwvcMYZHzZwZLKL1ooOOXhsXrxXiDZmJJQRCQKFF"
+        "ZV5pnK9/oY8nagJTlaNxAsyZXm1JVTDXHePz64Z5erWPD/XjJe+fK8YbmlmfkBJUKbBZk6yqDvPMGi8bH/FT4YqBgGRCUOGKUTUn"
+        "yifq/YTHTPQNW+nss9F6ycHxXhs9Q4UMeqz4QumBLnMECBgJWHhp/zw+tjTIuhUBSuwJNjX42FAToLPfxp5WNwdPOrnitSARaWtn"
+        "pPTdZU+wdvkoz6zx8NiyIMV2re8fjSoc77Gzr8PFM80eGpcEERLsBUlqF4apXRjm2bUjdPTY+dLLS/CFzWmbnmc0A+JJwdtdTl47"
+        "WkbDojDbmzx8os5PhSvOmqVBVi8O8evrh3jzeClvdri4cK2QRFJMub2hSoFAUumK8+RKPzuavNQtClFQoIKEQNDM++eK2d3q5oPz"
+        "DoJREx9f6f9ImQ3awMhpS6a91ZLxkaRJkcQSgg+7HbT12Hn1SDmfbPDx9GovSyrGWFoV4YX5Yzz7+AjvnHTyequLE312IjHlnn0i"
+        "qQrMJsnyeRGeXu3lUw0+HqoYw2SWSFVwdcTKwZNO9rS56JxwbYv5DgWBFMgZKNyyNpQ3KRIp4dyVQs5dmcePj5Zpq3SNl/pFISrc"
+        "MX5twxBbG70cPV/M7lYXR88X47uNT6T0vciqsmpRkO1NXp5cqWWXUCTJhOD85SLe7HDx5vFSuidkVzYbiFk/lpIC8orPwquHy9nb"
+        "7mLtslGeWePlsWWjlDgSbGnUzPJEr509bS7eOenkis8yAXxBqT3B40uD7Gj2sHbZKCX2BAhN3zv7HOP/N+i1gO4vRujcGuZmi9QA"
+        "JBA2sa/DxaFTTlZVh9ihr+S5pTEeXT5K05Igz68fYp++kkNRExtrtcxZVa3rOzAaNHP0QjG7W7TMubnCMs4m0HB3u6QGINGE4IPz"
+        "xbRddPDdw+U3afmyBRGWVmo+EYkrVJdr+o6Eax4rh05p3nG894a+G3VOYdjbjVIDEFXC2cEizg0W8tr7ZWyqC7C9yUPdwjDz50RB"
+        "gJoQdA8W8fPj2oDowtXC8V220QdEOXG/V2o/MOi18n/vlvN6q4snVoyyvdGLozDJgS4nb3c6GfTe+QBvnoA0+YQ/bGJvm4uDXU5M"
+        "iiQ0ZrpxwCvHZtE5ecdjyidiCaHtmHN4AqeQ4yEyTPyNx5V5AjIbkuCYQlLVZgHBMVOqmZxbBMgcTbPOXjtf+/FC/GEzEvjW/nns"
+        "PuaedgoqGZcLvTNpuPUtta9Je01CcuRsCe09dlR9BfUNF/BGRynJpMgRAiS4ixM8u3YElz2hpbJBQlUFVrNkW5OXmsrIpNIST4qb"
+        "+k9CaE0/mbWjiVOIArPKFzdfZXV1iG8frOBYt2P8RJ3IEvCKIqmpCvObvzLE1iYvNr1VPWvLUJOAdbUB6heFOdjl5Ccflo2PJTNx"
+        "aiLVNbWYVZbPj7BjjZftTV4q3bGsmFR29gGqoMSW5NOPjbCp3k/rRTsHOks51u3gssfKWFzR01zr/4s0AA7agL3cGaehOsSmOj9P"
+        "LB+lvDRONvtz2duI6cdXiouSfLzOz4baAEN+K139RbT1ODjVX0TfSAGeoJmxuEJCNzt5h9p/4u9MisRqlpTaElS6Y9RURmhcHGJV"
+        "dZgFZVHD3MCd/Z2wToRJwDxXjHnuKE+t8jMWUxgZNXPZa2XQY+Wyx4onZOa630I4phGiqtp2SBuqaB5TXhLH7Ugw3xWnyhWjyh2j"
+        "vCSOvfCWMz1pKALSMSEzVitCJwO04x9VZdoJhYnSlVQFqtQMNFUSCoF+z5lGxk03/KUqmmmCXlyUREpI6NdIJrXsVZTZRMAdCGGC"
+        "tJgA7nQoKt0lrhRsrvfRM1TAwIh1nJDnNwxpfSg5Wwkw0EKoKovx4mf7x+8DEHq2IWdzBhiMBEWAMjHz0uAB+WZcliNPQJ6APAH5"
+        "yBOQJyAfeQIeqBCTERBCe0e/fMx8BFO7iIkEtAA9eWxmPMJonzPwkZ3wabRPw3gRWAwPzDsPZDI8wH8De2HCO+fCTZ98Vw4sIN+m"
+        "SHdI4DowgIE+Uj0f+chu/D9o5fev/ZE86gAAAABJRU5ErkJggg==";
+}
+
+} // namespace calvetra

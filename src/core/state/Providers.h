@@ -1,0 +1,18 @@
+#pragma once
+
+namespace calvetra {
+
+class Attendance_Provider;
+class Degree_Provider;
+class Home_Provider;
+
+// The three shared state holders, created on first use and living as long as the program.
+namespace providers {
+
+Attendance_Provider &attendance();
+Degree_Provider &degree();
+Home_Provider &home();
+
+} // namespace providers
+
+} // namespace calvetra

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace calvetra {
+
+// The program's one window: frameless, with its own title bar drawn by the screens inside.
+// It holds the stack of frames and screens.
+class MyApp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MyApp(QWidget *parent = nullptr);
+
+    // Size 800 × 600, centred, titled "Calvetra", focused, then maximised.
+    void setUpWindow();
+
+    // Brings the window to the front when a second copy of the program starts.
+    void bringToFront();
+
+    QStackedWidget *stack() const { return m_stack; }
+
+private:
+    QStackedWidget *m_stack;
+};
+
+} // namespace calvetra

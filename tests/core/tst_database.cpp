@@ -1,0 +1,456 @@
+#include "TestSupport.h"
+
+#include "db/DatabaseManager.h"
+#include "levels/listOffline.h"
+#include "settings/Preferences.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+using namespace calvetra;
+
+namespace {
+
+// name, type, notnull, default (as SQLite reports it), primary key
+struct Column
+{
+    const char *name;
+    const char *type;
+    bool notNull;
+    const char *defaultValue;
+    bool primaryKey;
+};
+
+struct Table
+{
+    const char *name;
+    QList<Column> columns;
+};
+
+const char *const kNow = "CURRENT_TIMESTAMP";
+
+QList<Table> expectedSchema()
+{
+    return {
+        {"classes",
+         {{"class_id", "INTEGER", false, nullptr, true},
+          {"class_title", "TEXT", true, nullptr, false},
+          {"createdate", "TEXT", false, kNow, false}}},
+        {"subjects",
+         {{"sub_id", "INTEGER", false, nullptr, true},
+          {"sub_title", "TEXT", true, nullptr, false},
+          {"date", "TEXT", false, kNow, false}}},
+        {"teachers",
+         {{"teach_id", "INTEGER", false, nullptr, true},
+          {"fullname", "TEXT", true, nullptr, false},
+          {"gender", "TEXT", false, "'ذكر'", false},
+          {"date", "TEXT", false, kNow, false},
+          {"phone", "TEXT", false, nullptr, false},
+          {"address", "TEXT", false, nullptr, false},
+          {"specialty", "TEXT", false, nullptr, false},
+          {"qualifications", "TEXT", false, nullptr, false}}},
+        {"student",
+         {{"stud_id", "INTEGER", false, nullptr, true},  {"fullname", "TEXT", false, nullptr, false},
+          {"class", "INTEGER", true, nullptr, false},    {"classType", "TEXT", false, nullptr, false},
+          {"study", "TEXT", true, nullptr, false},       {"phone1", "TEXT", false, nullptr, false},
+          {"phone2", "TEXT", false, nullptr, false},     {"address", "TEXT", false, nullptr, false},
+          {"gender", "TEXT", true, nullptr, false},      {"code", "TEXT", false, nullptr, false},
+          {"isFree", "INTEGER", false, "0", false},      {"isSingle", "INTEGER", false, "1", false},
+          {"isDeferred", "INTEGER", false, "0", false},  {"deferDate", "TEXT", false, nullptr, false},
+          {"isLeft", "INTEGER", false, "0", false},      {"leftDate", "TEXT", false, nullptr, false},
+          {"isGraduate", "INTEGER", false, "0", false},  {"graduateDate", "TEXT", false, nullptr, false},
+          {"date", "TEXT", false, kNow, false}}},
+        {"cycles",
+         {{"cycle_id", "INTEGER", false, nullptr, true}, {"title", "TEXT", false, nullptr, false},
+          {"duration", "TEXT", false, nullptr, false},   {"cost", "REAL", true, nullptr, false},
+          {"currency", "TEXT", true, nullptr, false},    {"percentage", "INTEGER", true, nullptr, false},
+          {"teacher", "INTEGER", true, nullptr, false},  {"subject", "INTEGER", true, nullptr, false},
+          {"date", "TEXT", false, kNow, false},          {"startDate", "TEXT", false, nullptr, false},
+          {"endDate", "TEXT", false, nullptr, false},    {"day", "TEXT", false, nullptr, false},
+          {"time_start", "TEXT", false, nullptr, false}, {"time_end", "TEXT", false, nullptr, false}}},
+        {"courses",
+         {{"cour_id", "INTEGER", false, nullptr, true},  {"subject", "INTEGER", true, nullptr, false},
+          {"day", "TEXT", true, nullptr, false},         {"date_start", "TEXT", false, nullptr, false},
+          {"date_end", "TEXT", false, nullptr, false},   {"date_type", "TEXT", true, nullptr, false},
+          {"classT", "TEXT", true, nullptr, false},      {"teacher", "INTEGER", true, nullptr, false},
+          {"class", "INTEGER", true, nullptr, false},    {"date", "TEXT", false, kNow, false}}},
+        {"subscribe",
+         {{"subscribe_id", "INTEGER", false, nullptr, true},
+          {"student", "INTEGER", true, nullptr, false},
+          {"cycles", "INTEGER", true, nullptr, false},
+          {"date", "TEXT", false, kNow, false}}},
+        {"pay",
+         {{"pay_id", "INTEGER", false, nullptr, true},
+          {"student", "INTEGER", true, nullptr, false},
+          {"cycles", "INTEGER", true, nullptr, false},
+          {"money", "REAL", true, nullptr, false},
+          {"currency", "TEXT", true, nullptr, false},
+          {"payment_method", "TEXT", true, nullptr, false},
+          {"year", "TEXT", true, nullptr, false},
+          {"date", "TEXT", false, kNow, false}}},
+        {"attendance",
+         {{"a_id", "INTEGER", false, nullptr, true},
+          {"date", "TEXT", false, kNow, false},
+          {"time", "TEXT", true, nullptr, false},
+          {"year", "TEXT", true, nullptr, false},
+          {"user", "INTEGER", true, nullptr, false},
+          {"course", "INTEGER", true, nullptr, false},
+          {"type", "TEXT", false, nullptr, false}}},
+        {"degree",
+         {{"degree_id", "INTEGER", false, nullptr, true},
+          {"title", "TEXT", true, nullptr, false},
+          {"course", "INTEGER", true, nullptr, false},
+          {"state", "INTEGER", false, "0", false},
+          {"date", "TEXT", false, kNow, false}}},
+        {"degree_send",
+         {{"ds_id", "INTEGER", false, nullptr, true},
+          {"student", "INTEGER", true, nullptr, false},
+          {"degree", "INTEGER", true, nullptr, false},
+          {"toNumber", "TEXT", true, nullptr, false},
+          {"date", "TEXT", false, kNow, false}}},
+        {"setting",
+         {{"id", "INTEGER", false, nullptr, true},
+          {"infoApp", "INTEGER", true, nullptr, false},
+          {"titleApp", "TEXT", true, nullptr, false},
+          {"subTitleApp", "TEXT", true, nullptr, false},
+          {"descriptionApp", "TEXT", true, nullptr, false},
+          {"logoApp", "TEXT", true, nullptr, false},
+          {"theYear", "TEXT", true, nullptr, false},
+          {"theAddress", "TEXT", true, nullptr, false},
+          {"thePhone", "TEXT", true, nullptr, false}}},
+        {"expenses",
+         {{"expense_id", "INTEGER", false, nullptr, true},
+          {"category", "TEXT", true, nullptr, false},
+          {"amount", "REAL", true, nullptr, false},
+          {"description", "TEXT", false, nullptr, false},
+          {"date", "TEXT", false, kNow, false}}},
+    };
+}
+
+// (from table, column, to table, to column) of every foreign key.
+QSet<QString> expectedForeignKeys()
+{
+    return {
+        "student.class>classes.class_id",   "cycles.teacher>teachers.teach_id", "cycles.subject>subjects.sub_id",
+        "courses.subject>subjects.sub_id",  "courses.teacher>teachers.teach_id", "courses.class>classes.class_id",
+        "subscribe.student>student.stud_id", "subscribe.cycles>cycles.cycle_id", "pay.student>student.stud_id",
+        "pay.cycles>cycles.cycle_id",       "attendance.user>student.stud_id",  "attendance.course>courses.cour_id",
+        "degree.course>courses.cour_id",    "degree_send.student>student.stud_id",
+        "degree_send.degree>degree.degree_id",
+    };
+}
+
+QStringList columnNames(const QString &table)
+{
+    QStringList names;
+    SQLite::Statement query(DatabaseManager::instance().database(),
+                            "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    query.bind(1, table.toStdString());
+    while (query.executeStep())
+        names << QString::fromUtf8(query.getColumn(0).getText());
+    return names;
+}
+
+Rows classes()
+{
+    SQLite::Statement query(DatabaseManager::instance().database(),
+                            "SELECT class_id, class_title FROM classes ORDER BY class_id");
+    return DatabaseManager::_toList(query);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        listOffline::setDataClassSchool(listOffline::dataClassSchoolLanguage());
+        m_docs = std::make_unique<test::TestDocuments>();
+    }
+
+    void cleanup() { m_docs.reset(); }
+
+    void newFileHasTheWholeSchema()
+    {
+        QTest::ignoreMessage(QtDebugMsg, "Inserted class 1: متخرج");
+        QTest::ignoreMessage(QtDebugMsg, "Inserted class 7: C2");
+        QTest::ignoreMessage(QtDebugMsg, "Successfully updated database with 7 classes");
+        SQLite::Database &db = DatabaseManager::instance().database();
+        QVERIFY(QFile::exists(m_docs->path() + QStringLiteral("/Calvetra/database/calvetra.db")));
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 4);
+        QCOMPARE(db.execAndGet("PRAGMA foreign_keys").getInt(), 1);
+
+        QStringList tables;
+        SQLite::Statement list(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> "
+                                   "'sqlite_sequence' ORDER BY rowid");
+        while (list.executeStep())
+            tables << QString::fromUtf8(list.getColumn(0).getText());
+        QStringList expectedTables;
+        for (const Table &table : expectedSchema())
+            expectedTables << QString::fromUtf8(table.name);
+        QCOMPARE(tables, expectedTables);
+
+        for (const Table &table : expectedSchema()) {
+            SQLite::Statement info(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) "
+                                       "ORDER BY cid");
+            info.bind(1, table.name);
+            int index = 0;
+            while (info.executeStep()) {
+                QVERIFY2(index < table.columns.size(), table.name);
+                const Column &want = table.columns.at(index++);
+                const QString where = QStringLiteral("%1.%2").arg(QString::fromUtf8(table.name),
+                                                                  QString::fromUtf8(want.name));
+                QCOMPARE(QString::fromUtf8(info.getColumn(0).getText()), QString::fromUtf8(want.name));
+                QVERIFY2(QString::fromUtf8(info.getColumn(1).getText()) == QString::fromUtf8(want.type),
+                         qPrintable(where));
+                QVERIFY2(info.getColumn(2).getInt() == int(want.notNull), qPrintable(where));
+                if (want.defaultValue)
+                    QVERIFY2(QString::fromUtf8(info.getColumn(3).getText()) == QString::fromUtf8(want.defaultValue),
+                             qPrintable(where));
+                else
+                    QVERIFY2(info.getColumn(3).isNull(), qPrintable(where));
+                QVERIFY2(info.getColumn(4).getInt() == int(want.primaryKey), qPrintable(where));
+            }
+            QCOMPARE(index, table.columns.size());
+            // Every id is AUTOINCREMENT so a deleted id is never handed out again.
+            SQLite::Statement sql(db, "SELECT sql FROM sqlite_master WHERE name = ?");
+            sql.bind(1, table.name);
+            QVERIFY(sql.executeStep());
+            QVERIFY(QString::fromUtf8(sql.getColumn(0).getText()).contains(QStringLiteral("AUTOINCREMENT")));
+        }
+
+        QSet<QString> keys;
+        for (const Table &table : expectedSchema()) {
+            SQLite::Statement fk(db, "SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?)");
+            fk.bind(1, table.name);
+            while (fk.executeStep()) {
+                keys << QStringLiteral("%1.%2>%3.%4")
+                            .arg(QString::fromUtf8(table.name), QString::fromUtf8(fk.getColumn(0).getText()),
+                                 QString::fromUtf8(fk.getColumn(1).getText()),
+                                 QString::fromUtf8(fk.getColumn(2).getText()));
+                QCOMPARE(QString::fromUtf8(fk.getColumn(3).getText()), QStringLiteral("NO ACTION"));
+            }
+        }
+        QCOMPARE(keys, expectedForeignKeys());
+
+        const Rows levels = classes();
+        QCOMPARE(levels.size(), 7);
+        const QStringList titles{"متخرج", "A1", "A2", "B1", "B2", "C1", "C2"};
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(levels.at(i).value("class_id").toLongLong(), i + 1);
+            QCOMPARE(levels.at(i).value("class_title").toString(), titles.at(i));
+        }
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM setting"), 0);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 13);
+    }
+
+    void upgradesVersion1()
+    {
+        test::fixtures::buildVersion1(m_docs->databaseFile());
+        QTest::ignoreMessage(QtDebugMsg, "ALTER TABLE v2 is Done");
+        QTest::ignoreMessage(QtDebugMsg, "Create Expenses is Done");
+        QTest::ignoreMessage(QtDebugMsg, "ALTER TABLE v3 is Done");
+        QTest::ignoreMessage(QtDebugMsg, "ALTER TABLE v4 is Done");
+        SQLite::Database &db = DatabaseManager::instance().database();
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 4);
+
+        QCOMPARE(columnNames("teachers").mid(4),
+                 QStringList({"phone", "address", "specialty", "qualifications"}));
+        QCOMPARE(columnNames("cycles").mid(7), QStringList({"title", "duration", "startDate", "endDate", "day",
+                                                            "time_start", "time_end"}));
+        QCOMPARE(columnNames("student").mid(14),
+                 QStringList({"isLeft", "leftDate", "isSingle", "isGraduate", "graduateDate"}));
+        QCOMPARE(columnNames("expenses"), QStringList({"expense_id", "category", "amount", "description", "date"}));
+
+        // The school classes stay as they were.
+        const Rows levels = classes();
+        QCOMPARE(levels.size(), 13);
+        QCOMPARE(levels.at(1).value("class_title").toString(), QStringLiteral("أول ابتدائي"));
+
+        SQLite::Statement student(db, "SELECT isLeft, isGraduate, isSingle FROM student");
+        QVERIFY(student.executeStep());
+        QVERIFY(student.getColumn(0).isNull());
+        QVERIFY(student.getColumn(1).isNull());
+        QCOMPARE(student.getColumn(2).getInt(), 1);
+    }
+
+    void upgradesVersion3()
+    {
+        test::fixtures::buildVersion3(m_docs->databaseFile());
+        const QStringList before = [&] {
+            SQLite::Database db(m_docs->databaseFile().toStdString());
+            QStringList names;
+            SQLite::Statement q(db, "SELECT name FROM pragma_table_info('cycles') ORDER BY cid");
+            while (q.executeStep())
+                names << QString::fromUtf8(q.getColumn(0).getText());
+            return names;
+        }();
+        QTest::ignoreMessage(QtDebugMsg, "ALTER TABLE v4 is Done");
+        DatabaseManager::instance().database();
+        QCOMPARE(columnNames("cycles"), before + QStringList({"day", "time_start", "time_end"}));
+        QCOMPARE(columnNames("student").size(), 19);
+        QCOMPARE(test::scalar("PRAGMA user_version"), 4);
+    }
+
+    void currentAndNewerFilesKeepTheirVersion_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("current") << 4;
+        QTest::newRow("newer") << 7;
+    }
+
+    void currentAndNewerFilesKeepTheirVersion()
+    {
+        QFETCH(int, version);
+        DatabaseManager::instance().database();
+        test::exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        DatabaseManager::instance().close();
+        const QByteArray before = fileBytes(m_docs->databaseFile());
+        DatabaseManager::instance().database();
+        QCOMPARE(test::scalar("PRAGMA user_version"), version);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM classes"), 7);
+        DatabaseManager::instance().close();
+        QCOMPARE(fileBytes(m_docs->databaseFile()), before);
+    }
+
+    void failedUpgradeLeavesTheFileUnchanged()
+    {
+        // A version 1 file that somehow already holds an expenses table: the upgrade stops
+        // after the teacher and cycle columns were added.
+        test::fixtures::buildVersion1(m_docs->databaseFile());
+        {
+            SQLite::Database db(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("CREATE TABLE expenses (x TEXT)");
+        }
+        const QByteArray before = fileBytes(m_docs->databaseFile());
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, DatabaseManager::instance().database());
+        QVERIFY(!DatabaseManager::instance().isOpen());
+        QCOMPARE(fileBytes(m_docs->databaseFile()), before);
+    }
+
+    void unreadableFileIsRefusedAndKept()
+    {
+        QDir().mkpath(QFileInfo(m_docs->databaseFile()).absolutePath());
+        QFile file(m_docs->databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, DatabaseManager::instance().database());
+        QCOMPARE(fileBytes(m_docs->databaseFile()), QByteArray(4096, 'x'));
+    }
+
+    void foreignKeysRefuse()
+    {
+        DatabaseManager::instance().database();
+        // An unknown level.
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
+                                 test::exec("INSERT INTO student (fullname, class, study, gender) "
+                                            "VALUES ('x', 99, 'صباحي', 'ذكر')"));
+        test::exec("INSERT INTO student (fullname, class, study, gender) VALUES ('x', 2, 'صباحي', 'ذكر')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('s')");
+        test::exec("INSERT INTO teachers (fullname) VALUES ('t')");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
+                   "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 2)");
+        test::exec("INSERT INTO attendance (time, year, user, course) VALUES ('10:00:00', '2024', 1, 1)");
+        // A student with attendance cannot go until the attendance goes.
+        try {
+            test::exec("DELETE FROM student WHERE stud_id = 1");
+            QFAIL("delete was not refused");
+        } catch (const SQLite::Exception &error) {
+            QCOMPARE(error.getExtendedErrorCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+        }
+        test::exec("DELETE FROM attendance");
+        test::exec("DELETE FROM student WHERE stud_id = 1");
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM student"), 0);
+    }
+
+    void closeAndReopen()
+    {
+        DatabaseManager &manager = DatabaseManager::instance();
+        manager.close();
+        QVERIFY(!manager.isOpen());
+        manager.database();
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('s')");
+        manager.close();
+        QVERIFY(!manager.isOpen());
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM subjects"), 1);
+        QVERIFY(manager.isOpen());
+        QCOMPARE(test::scalar("PRAGMA foreign_keys"), 1);
+    }
+
+    void changesCountsRows()
+    {
+        SQLite::Database &db = DatabaseManager::instance().database();
+        db.exec("UPDATE classes SET class_title = 'x' WHERE class_id = 999");
+        QCOMPARE(DatabaseManager::_changes(db), 0);
+        db.exec("UPDATE classes SET class_title = class_title WHERE class_id > 3");
+        QCOMPARE(DatabaseManager::_changes(db), 4);
+    }
+
+    void rowMapsKeepTypes()
+    {
+        SQLite::Database &db = DatabaseManager::instance().database();
+        SQLite::Statement query(db, "SELECT 1 AS i, 2.5 AS r, 'نص' AS t, NULL AS n");
+        const Rows rows = DatabaseManager::_toList(query);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("i").typeId(), QMetaType::LongLong);
+        QCOMPARE(rows[0].value("r").toDouble(), 2.5);
+        QCOMPARE(rows[0].value("t").toString(), QStringLiteral("نص"));
+        QVERIFY(rows[0].contains("n"));
+        QVERIFY(rows[0].value("n").isNull());
+    }
+
+    void deleteDatabaseLogs()
+    {
+        DatabaseManager::instance().database();
+        DatabaseManager::instance().close();
+        QTest::ignoreMessage(QtDebugMsg, "تم حذف قاعدة البيانات بنجاح.");
+        DatabaseManager::instance().deleteDatabase();
+        QVERIFY(!QFile::exists(m_docs->databaseFile()));
+        QTest::ignoreMessage(QtDebugMsg, "قاعدة البيانات غير موجودة.");
+        DatabaseManager::instance().deleteDatabase();
+    }
+
+    void levelListInForceIsAddedToClasses_data()
+    {
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("school classes") << "original" << 13;
+        QTest::newRow("numbered levels") << "numbers" << 16;
+    }
+
+    void levelListInForceIsAddedToClasses()
+    {
+        QFETCH(QString, preference);
+        QFETCH(int, rows);
+        listOffline::setDataClassSchool(listOffline::listForPreference(preference));
+        const Rows levels = (DatabaseManager::instance().database(), classes());
+        QCOMPARE(levels.size(), rows);
+        // Ids the file had keep their titles; the missing ones take the list's.
+        QCOMPARE(levels.at(1).value("class_title").toString(), QStringLiteral("A1"));
+        QCOMPARE(levels.last().value("class_title").toString(), listOffline::dataClassSchool().last().class_title);
+        test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, gender) VALUES ('x', %1, 'صباحي', "
+                                  "'ذكر')")
+                       .arg(rows));
+    }
+
+private:
+    std::unique_ptr<test::TestDocuments> m_docs;
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,188 @@
+#include "TestSupport.h"
+
+#include "app/Clock.h"
+#include "app/Paths.h"
+#include "db/DatabaseManager.h"
+#include "settings/Preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+
+namespace calvetra::test {
+
+TestDocuments::TestDocuments()
+{
+    DatabaseManager::instance().close();
+    Paths::setDatabaseFile(QString());
+    Paths::setDocumentsDir(m_dir.path());
+    Preferences::useFile(m_dir.filePath(QStringLiteral("preferences.ini")));
+}
+
+TestDocuments::~TestDocuments()
+{
+    DatabaseManager::instance().close();
+    Paths::setDocumentsDir(QString());
+    Paths::setDatabaseFile(QString());
+    Preferences::useFile(QString());
+}
+
+QString TestDocuments::databaseFile() const
+{
+    return Paths::databaseFile();
+}
+
+FixedClock::FixedClock(const QDateTime &at)
+{
+    Clock::setFixed(at);
+}
+
+FixedClock::~FixedClock()
+{
+    Clock::setFixed(QDateTime());
+}
+
+void FixedClock::set(const QDateTime &at)
+{
+    Clock::setFixed(at);
+}
+
+namespace fixtures {
+
+namespace {
+
+const char *const kClassesV1 = R"(CREATE TABLE classes (
+    class_id INTEGER PRIMARY KEY AUTOINCREMENT, class_title TEXT NOT NULL,
+    createdate TEXT DEFAULT CURRENT_TIMESTAMP))";
+const char *const kSubjectsV1 = R"(CREATE TABLE subjects (
+    sub_id INTEGER PRIMARY KEY AUTOINCREMENT, sub_title TEXT NOT NULL, date TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+void seedSchoolClasses(SQLite::Database &db)
+{
+    const char *titles[] = {"متخرج",        "أول ابتدائي",     "ثاني ابتدائي",    "ثالث ابتدائي", "رابع ابتدائي",
+                            "خامس ابتدائي", "سادس ابتدائي",    "الاول متوسط",     "الثاني متوسط", "الثالث متوسط",
+                            "الرابع الاعدادي", "الخامس الاعدادي", "السادس الاعدادي"};
+    SQLite::Statement insert(db, "INSERT INTO classes (class_id, class_title, createdate) VALUES (?, ?, "
+                                 "'2024-02-23 18:37:58')");
+    for (int i = 0; i < 13; ++i) {
+        insert.bind(1, i + 1);
+        insert.bind(2, titles[i]);
+        insert.exec();
+        insert.reset();
+    }
+}
+
+void createCommonTail(SQLite::Database &db)
+{
+    db.exec(R"(CREATE TABLE courses (
+        cour_id INTEGER PRIMARY KEY AUTOINCREMENT, subject INTEGER NOT NULL, day TEXT NOT NULL,
+        date_start TEXT, date_end TEXT, date_type TEXT NOT NULL, classT TEXT NOT NULL,
+        teacher INTEGER NOT NULL, class INTEGER NOT NULL, date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (subject) REFERENCES subjects (sub_id), FOREIGN KEY (teacher) REFERENCES teachers (teach_id),
+        FOREIGN KEY (class) REFERENCES classes (class_id)))");
+    db.exec(R"(CREATE TABLE subscribe (
+        subscribe_id INTEGER PRIMARY KEY AUTOINCREMENT, student INTEGER NOT NULL, cycles INTEGER NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (student) REFERENCES student (stud_id), FOREIGN KEY (cycles) REFERENCES cycles (cycle_id)))");
+    db.exec(R"(CREATE TABLE pay (
+        pay_id INTEGER PRIMARY KEY AUTOINCREMENT, student INTEGER NOT NULL, cycles INTEGER NOT NULL,
+        money REAL NOT NULL, currency TEXT NOT NULL, payment_method TEXT NOT NULL, year TEXT NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (student) REFERENCES student (stud_id), FOREIGN KEY (cycles) REFERENCES cycles (cycle_id)))");
+    db.exec(R"(CREATE TABLE attendance (
+        a_id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT DEFAULT CURRENT_TIMESTAMP, time TEXT NOT NULL,
+        year TEXT NOT NULL, user INTEGER NOT NULL, course INTEGER NOT NULL, type TEXT,
+        FOREIGN KEY (user) REFERENCES student (stud_id), FOREIGN KEY (course) REFERENCES courses (cour_id)))");
+    db.exec(R"(CREATE TABLE degree (
+        degree_id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, course INTEGER NOT NULL,
+        state INTEGER DEFAULT 0, date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (course) REFERENCES courses (cour_id)))");
+    db.exec(R"(CREATE TABLE degree_send (
+        ds_id INTEGER PRIMARY KEY AUTOINCREMENT, student INTEGER NOT NULL, degree INTEGER NOT NULL,
+        toNumber TEXT NOT NULL, date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (student) REFERENCES student (stud_id), FOREIGN KEY (degree) REFERENCES degree (degree_id)))");
+    db.exec(R"(CREATE TABLE setting (
+        id INTEGER PRIMARY KEY AUTOINCREMENT, infoApp INTEGER NOT NULL, titleApp TEXT NOT NULL,
+        subTitleApp TEXT NOT NULL, descriptionApp TEXT NOT NULL, logoApp TEXT NOT NULL, theYear TEXT NOT NULL,
+        theAddress TEXT NOT NULL, thePhone TEXT NOT NULL))");
+}
+
+void fillSample(SQLite::Database &db)
+{
+    db.exec("INSERT INTO subjects (sub_title) VALUES ('رياضيات')");
+    db.exec("INSERT INTO teachers (fullname) VALUES ('أحمد علي')");
+    db.exec("INSERT INTO student (fullname, class, classType, study, gender, code) "
+            "VALUES ('سارة محمد', 2, 'A', 'صباحي', 'أنثى', '1001')");
+    db.exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES (50000, 'د.ع', 30, 1, 1)");
+}
+
+} // namespace
+
+void buildVersion1(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(kClassesV1);
+    seedSchoolClasses(db);
+    db.exec(kSubjectsV1);
+    db.exec(R"(CREATE TABLE teachers (
+        teach_id INTEGER PRIMARY KEY AUTOINCREMENT, fullname TEXT NOT NULL, gender TEXT DEFAULT 'ذكر',
+        date TEXT DEFAULT CURRENT_TIMESTAMP))");
+    db.exec(R"(CREATE TABLE student (
+        stud_id INTEGER PRIMARY KEY AUTOINCREMENT, fullname TEXT, class INTEGER NOT NULL, classType TEXT,
+        study TEXT NOT NULL, phone1 TEXT, phone2 TEXT, address TEXT, gender TEXT NOT NULL, code TEXT,
+        isFree INTEGER DEFAULT 0, isDeferred INTEGER DEFAULT 0, deferDate TEXT,
+        date TEXT DEFAULT CURRENT_TIMESTAMP, FOREIGN KEY (class) REFERENCES classes (class_id)))");
+    db.exec(R"(CREATE TABLE cycles (
+        cycle_id INTEGER PRIMARY KEY AUTOINCREMENT, cost REAL NOT NULL, currency TEXT NOT NULL,
+        percentage INTEGER NOT NULL, teacher INTEGER NOT NULL, subject INTEGER NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP,
+        FOREIGN KEY (teacher) REFERENCES teachers (teach_id), FOREIGN KEY (subject) REFERENCES subjects (sub_id)))");
+    createCommonTail(db);
+    fillSample(db);
+    db.exec("PRAGMA user_version = 1");
+}
+
+void buildVersion3(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(kClassesV1);
+    seedSchoolClasses(db);
+    db.exec(kSubjectsV1);
+    db.exec(R"(CREATE TABLE teachers (
+        teach_id INTEGER PRIMARY KEY AUTOINCREMENT, fullname TEXT NOT NULL, gender TEXT DEFAULT 'ذكر',
+        date TEXT DEFAULT CURRENT_TIMESTAMP, phone TEXT, address TEXT, specialty TEXT, qualifications TEXT))");
+    db.exec(R"(CREATE TABLE student (
+        stud_id INTEGER PRIMARY KEY AUTOINCREMENT, fullname TEXT, class INTEGER NOT NULL, classType TEXT,
+        study TEXT NOT NULL, phone1 TEXT, phone2 TEXT, address TEXT, gender TEXT NOT NULL, code TEXT,
+        isFree INTEGER DEFAULT 0, isDeferred INTEGER DEFAULT 0, deferDate TEXT,
+        date TEXT DEFAULT CURRENT_TIMESTAMP, isLeft INTEGER, leftDate TEXT, isSingle INTEGER DEFAULT 1,
+        isGraduate INTEGER, graduateDate TEXT, FOREIGN KEY (class) REFERENCES classes (class_id)))");
+    db.exec(R"(CREATE TABLE cycles (
+        cycle_id INTEGER PRIMARY KEY AUTOINCREMENT, cost REAL NOT NULL, currency TEXT NOT NULL,
+        percentage INTEGER NOT NULL, teacher INTEGER NOT NULL, subject INTEGER NOT NULL,
+        date TEXT DEFAULT CURRENT_TIMESTAMP, title TEXT, duration TEXT, startDate TEXT, endDate TEXT,
+        FOREIGN KEY (teacher) REFERENCES teachers (teach_id), FOREIGN KEY (subject) REFERENCES subjects (sub_id)))");
+    createCommonTail(db);
+    db.exec(R"(CREATE TABLE expenses (
+        expense_id INTEGER PRIMARY KEY AUTOINCREMENT, category TEXT NOT NULL, amount REAL NOT NULL,
+        description TEXT, date TEXT DEFAULT CURRENT_TIMESTAMP))");
+    fillSample(db);
+    db.exec("PRAGMA user_version = 3");
+}
+
+} // namespace fixtures
+
+void exec(const QString &sql)
+{
+    DatabaseManager::instance().database().exec(sql.toStdString());
+}
+
+qint64 scalar(const QString &sql)
+{
+    return DatabaseManager::instance().database().execAndGet(sql.toStdString()).getInt64();
+}
+
+} // namespace calvetra::test

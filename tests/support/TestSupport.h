@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace calvetra::test {
+
+// A documents folder and a preferences file of the test's own; the database lives inside it.
+// The shared connection is closed when it goes away.
+class TestDocuments
+{
+public:
+    TestDocuments();
+    ~TestDocuments();
+
+    QString path() const { return m_dir.path(); }
+    QString databaseFile() const;
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Holds Clock::now() at a given local time for as long as it lives.
+class FixedClock
+{
+public:
+    explicit FixedClock(const QDateTime &at);
+    ~FixedClock();
+    void set(const QDateTime &at);
+};
+
+// Database files as older versions of the program wrote them.
+namespace fixtures {
+
+// Version 1: no teacher details, no cycle titles and dates, no student left/single/graduate
+// columns, no expenses table; classes hold the thirteen school classes. One student, teacher,
+// subject and cycle are filled in.
+void buildVersion1(const QString &file);
+
+// Version 3: the current schema less the cycle's day and times.
+void buildVersion3(const QString &file);
+
+} // namespace fixtures
+
+// Runs a statement on the shared connection (fixture rows inside a test).
+void exec(const QString &sql);
+
+// The single integer a query returns.
+qint64 scalar(const QString &sql);
+
+} // namespace calvetra::test
