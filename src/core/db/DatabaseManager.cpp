@@ -192,7 +192,10 @@ void log(const QString &line)
 } // namespace
 
 DatabaseManager::DatabaseManager() = default;
-DatabaseManager::~DatabaseManager() = default;
+DatabaseManager::~DatabaseManager()
+{
+    close();
+}
 
 DatabaseManager &DatabaseManager::instance()
 {
@@ -331,7 +334,21 @@ void DatabaseManager::addMissingLevels(SQLite::Database &db)
 
 void DatabaseManager::close()
 {
+    m_statements.clear();
     m_db.reset();
+}
+
+SQLite::Statement &DatabaseManager::cachedStatement(const char *sql)
+{
+    SQLite::Database &db = database();
+    auto &slot = m_statements[sql];
+    if (!slot) {
+        slot = std::make_unique<SQLite::Statement>(db, sql);
+    } else {
+        slot->reset();
+        slot->clearBindings();
+    }
+    return *slot;
 }
 
 void DatabaseManager::deleteDatabase()

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace SQLite {
 class Database;
@@ -42,6 +44,10 @@ public:
 
     QString databasePath() const;
 
+    // A statement prepared once for the life of the connection, handed out reset and with its
+    // bindings cleared. For the hot paths (a card read, a search keystroke).
+    SQLite::Statement &cachedStatement(const char *sql);
+
     // Turns every remaining row of the statement into a row map.
     static Rows _toList(SQLite::Statement &query);
     // Rows changed by the most recent statement on the connection.
@@ -53,21 +59,50 @@ public:
     // classTypes). Throws std::invalid_argument for an unknown type or missing parameters.
     Rows getData(const QString &type, const QVariantMap &params = {});
 
-    // --- Institute settings (store/settings.cpp) ---
+    // ===== Institute settings (store/settings.cpp) =====
 
-    // --- Students (store/students.cpp) ---
+    // ===== end of settings =====
 
-    // --- Teachers, subjects, courses (store/teaching.cpp) ---
 
-    // --- Cycles and subscriptions (store/cycles.cpp) ---
+    // ===== Students and bulk import (store/students.cpp) =====
 
-    // --- Attendance (store/attendance.cpp) ---
+    // ===== end of students =====
 
-    // --- Payments and expenses (store/payments.cpp) ---
 
-    // --- Degrees (store/degrees.cpp) ---
+    // ===== Teachers, subjects and courses (store/teaching.cpp) =====
 
-    // --- Dashboards and reports (store/dashboard.cpp) ---
+    // ===== end of teaching =====
+
+
+    // ===== Cycles and subscriptions (store/cycles.cpp) =====
+
+    // ===== end of cycles =====
+
+
+    // ===== Attendance (store/attendance.cpp) =====
+
+    // ===== end of attendance =====
+
+
+    // ===== Payments and expenses (store/payments.cpp) =====
+
+    // ===== end of payments =====
+
+
+    // ===== Degrees (store/degrees.cpp) =====
+
+    // ===== end of degrees =====
+
+
+    // ===== Dashboards and reports (store/dashboard.cpp) =====
+
+    // ===== end of dashboard =====
+
+
+    // ===== Backup, restore and wipe (store/backup.cpp) =====
+
+    // ===== end of backup =====
+
 
 private:
     DatabaseManager();
@@ -80,6 +115,7 @@ private:
     void addMissingLevels(SQLite::Database &db);
 
     std::unique_ptr<SQLite::Database> m_db;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
 };
 
 } // namespace calvetra
