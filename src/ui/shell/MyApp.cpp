@@ -1,26 +1,29 @@
 #include "shell/MyApp.h"
 
+#include "shell/WindowControl.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QStackedWidget>
+#include "common/Navigator.h"
+
 #include <QVBoxLayout>
 
 namespace calvetra {
 
 MyApp::MyApp(QWidget *parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget(this))
+    , m_navigator(new Navigator(this))
 {
     setObjectName(QStringLiteral("MyApp"));
     setWindowFlag(Qt::FramelessWindowHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
+    layout->addWidget(m_navigator);
 
-    auto *placeholder = new QLabel(QStringLiteral("Calvetra"), m_stack);
+    auto *placeholder = new QLabel(QStringLiteral("Calvetra"));
     placeholder->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(placeholder);
+    m_navigator->replaceAll(placeholder);
 }
 
 void MyApp::setUpWindow()
@@ -31,7 +34,8 @@ void MyApp::setUpWindow()
         move(area.center() - rect().center());
     }
     setWindowTitle(QStringLiteral("Calvetra"));
-    showMaximized();
+    show();
+    WindowControl::maximize(this);
     activateWindow();
     raise();
 }

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QStackedWidget;
-
 namespace calvetra {
+
+class Navigator;
 
 // The program's one window: frameless, with its own title bar drawn by the screens inside.
 // It holds the stack of frames and screens.
@@ -21,10 +21,10 @@ public:
     // Brings the window to the front when a second copy of the program starts.
     void bringToFront();
 
-    QStackedWidget *stack() const { return m_stack; }
+    Navigator *navigator() const { return m_navigator; }
 
 private:
-    QStackedWidget *m_stack;
+    Navigator *m_navigator;
 };
 
 } // namespace calvetra

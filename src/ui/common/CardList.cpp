@@ -1,0 +1,182 @@
+#include "common/CardList.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace calvetra {
+
+namespace {
+constexpr int kMarginH = 10;
+constexpr int kMarginV = 5;
+constexpr int kLongPressMs = 550;
+constexpr int kDragThreshold = 8;
+} // namespace
+
+void RowListModel::setRows(Rows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int RowListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant RowListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    if (role == RowRole)
+        return m_rows.at(index.row());
+    return {};
+}
+
+QList<CardDelegate::Button> CardDelegate::buttons(const QRect &, const Row &) const
+{
+    return {};
+}
+
+QRect CardDelegate::cardRect(const QRect &itemRect)
+{
+    return itemRect.adjusted(kMarginH, kMarginV, -kMarginH, -kMarginV);
+}
+
+void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const RowListModel *>(index.model());
+    if (!model)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    paintCard(painter, cardRect(option.rect), model->rowAt(index.row()), option.state & QStyle::State_MouseOver);
+    painter->restore();
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const RowListModel *>(index.model());
+    const int height = model ? cardHeight(model->rowAt(index.row())) : 80;
+    return {option.rect.width(), height + 2 * kMarginV};
+}
+
+void CardDelegate::paintCardBackground(QPainter *painter, const QRect &rect, const QColor &color, bool hovered)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), 12, 12);
+    painter->fillPath(path.translated(0, 2), QColor(0, 0, 0, 22));
+    painter->fillPath(path, hovered ? color.darker(104) : color);
+}
+
+void CardDelegate::paintButton(QPainter *painter, const QRect &rect, const QString &text, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
+    painter->fillPath(path, color);
+    painter->setPen(Qt::white);
+    painter->drawText(rect, Qt::AlignCenter, text);
+}
+
+CardListView::CardListView(QWidget *parent)
+    : QListView(parent)
+    , m_model(new RowListModel(this))
+    , m_longPress(new QTimer(this))
+{
+    setObjectName(QStringLiteral("CardListView"));
+    setModel(m_model);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(24);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSpacing(0);
+    // Cards of one list share a height, so the view never measures every row.
+    setUniformItemSizes(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(kLongPressMs);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (m_pressRow >= 0 && !m_dragging) {
+            m_longPressed = true;
+            emit cardLongPressed(m_pressRow);
+        }
+    });
+}
+
+void CardListView::setCardDelegate(CardDelegate *delegate)
+{
+    m_delegate = delegate;
+    setItemDelegate(delegate);
+}
+
+QString CardListView::hitTest(const QPoint &pos, int *row) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (row)
+        *row = index.isValid() ? index.row() : -1;
+    if (!index.isValid() || !m_delegate)
+        return {};
+    const QRect card = CardDelegate::cardRect(visualRect(index));
+    for (const CardDelegate::Button &button : m_delegate->buttons(card, m_model->rowAt(index.row()))) {
+        if (button.rect.contains(pos))
+            return button.id;
+    }
+    return {};
+}
+
+void CardListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    m_pressPos = event->position().toPoint();
+    m_pressRow = indexAt(m_pressPos).row();
+    m_dragging = false;
+    m_longPressed = false;
+    m_scrollStart = verticalScrollBar()->value();
+    if (m_pressRow >= 0)
+        m_longPress->start();
+}
+
+void CardListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint delta = event->position().toPoint() - m_pressPos;
+    if (!m_dragging && delta.manhattanLength() > kDragThreshold) {
+        m_dragging = true;
+        m_longPress->stop();
+    }
+    // Lists can be dragged with the mouse as with a finger.
+    if (m_dragging)
+        verticalScrollBar()->setValue(m_scrollStart - delta.y());
+}
+
+void CardListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_longPress->stop();
+    if (event->button() != Qt::LeftButton || m_dragging || m_longPressed) {
+        m_dragging = false;
+        return;
+    }
+    int row = -1;
+    const QString button = hitTest(event->position().toPoint(), &row);
+    if (row < 0 || row != m_pressRow)
+        return;
+    if (!button.isEmpty())
+        emit buttonClicked(button, row);
+    else
+        emit cardClicked(row);
+}
+
+} // namespace calvetra

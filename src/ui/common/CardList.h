@@ -1,0 +1,103 @@
+#pragma once
+
+#include "db/Rows.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+class QTimer;
+
+namespace calvetra {
+
+// A list of row maps for a QListView. Rows are painted by a CardDelegate, never as widgets, so
+// a list of tens of thousands of rows stays instant.
+class RowListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles { RowRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(Rows rows);
+    const Rows &rows() const { return m_rows; }
+    const Row &rowAt(int index) const { return m_rows.at(index); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    Rows m_rows;
+};
+
+// Paints one card per row and tells where its buttons are, so clicks can be hit-tested.
+class CardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    struct Button
+    {
+        QString id;
+        QRect rect;
+    };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The card's height; the width is the view's.
+    virtual int cardHeight(const Row &row) const = 0;
+    // Paints the card in `rect` (already inset by the card margins).
+    virtual void paintCard(QPainter *painter, const QRect &rect, const Row &row, bool hovered) const = 0;
+    // The card's buttons at the given card rectangle. The default has none.
+    virtual QList<Button> buttons(const QRect &rect, const Row &row) const;
+
+    // The card rectangle for an item rectangle.
+    static QRect cardRect(const QRect &itemRect);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Helpers for painting cards alike everywhere.
+    static void paintCardBackground(QPainter *painter, const QRect &rect, const QColor &color, bool hovered);
+    static void paintButton(QPainter *painter, const QRect &rect, const QString &text, const QColor &color);
+};
+
+// The list view of cards: per-pixel scrolling, drag to scroll with the mouse, clicks on a card's
+// buttons reported by id, long presses reported too.
+class CardListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit CardListView(QWidget *parent = nullptr);
+
+    void setCardDelegate(CardDelegate *delegate);
+    RowListModel *rowModel() const { return m_model; }
+
+    // Where a click at `pos` (viewport coordinates) would land: a button id, "" for the card itself.
+    QString hitTest(const QPoint &pos, int *row = nullptr) const;
+
+signals:
+    void buttonClicked(const QString &id, int row);
+    void cardClicked(int row);
+    void cardLongPressed(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    RowListModel *m_model;
+    CardDelegate *m_delegate = nullptr;
+    QTimer *m_longPress;
+    QPoint m_pressPos;
+    int m_pressRow = -1;
+    bool m_dragging = false;
+    bool m_longPressed = false;
+    int m_scrollStart = 0;
+};
+
+} // namespace calvetra

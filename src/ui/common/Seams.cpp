@@ -1,0 +1,56 @@
+#include "common/Seams.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+
+namespace calvetra {
+
+namespace FileDialogs {
+
+namespace {
+Script &script()
+{
+    static Script answer;
+    return answer;
+}
+} // namespace
+
+void setScript(Script answer)
+{
+    script() = std::move(answer);
+}
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    if (script())
+        return script()(Kind::Open, caption, dir);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
+{
+    if (script())
+        return script()(Kind::Save, caption, suggested);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+QString getImageFileName(QWidget *parent, const QString &caption)
+{
+    if (script())
+        return script()(Kind::Image, caption, QString());
+    return QFileDialog::getOpenFileName(parent, caption, QString(),
+                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+}
+
+} // namespace FileDialogs
+
+namespace UrlOpener {
+
+bool open(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace UrlOpener
+
+} // namespace calvetra

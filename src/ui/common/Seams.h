@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace calvetra {
+
+// File choosers go through here so tests can script the user's answer.
+namespace FileDialogs {
+
+enum class Kind { Open, Save, Image };
+
+// Answers a dialog in tests: (kind, caption, suggested path) → chosen path, or "" for cancel.
+using Script = std::function<QString(Kind, const QString &caption, const QString &suggested)>;
+void setScript(Script script);
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter);
+QString getImageFileName(QWidget *parent, const QString &caption);
+
+} // namespace FileDialogs
+
+// Opens links (WhatsApp chats, phone calls, web pages) with the system's applications. Tests
+// capture a scheme with QDesktopServices::setUrlHandler.
+namespace UrlOpener {
+
+bool open(const QUrl &url);
+
+} // namespace UrlOpener
+
+} // namespace calvetra

@@ -1,0 +1,208 @@
+#include "common/AppBar.h"
+#include "common/BottomSheet.h"
+#include "common/CardList.h"
+#include "common/CardReaderListener.h"
+#include "common/Dialogs.h"
+#include "common/LottieWidget.h"
+#include "common/MessagePopup.h"
+#include "common/Navigator.h"
+#include "shell/Theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+class TestCards : public CardDelegate
+{
+public:
+    using CardDelegate::CardDelegate;
+    int cardHeight(const Row &) const override { return 60; }
+    void paintCard(QPainter *painter, const QRect &rect, const Row &row, bool) const override
+    {
+        painter->drawText(rect, row.value("name").toString());
+    }
+    QList<Button> buttons(const QRect &rect, const Row &) const override
+    {
+        return {{QStringLiteral("delete"), QRect(rect.left() + 4, rect.top() + 4, 30, 30)}};
+    }
+};
+
+// Types characters into a widget as key releases, the clock advancing by `gapMs` per key.
+void typeCode(QWidget *target, const QString &code, qint64 &clock, qint64 gapMs)
+{
+    for (const QChar ch : code) {
+        clock += gapMs;
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    clock += gapMs;
+    QTest::sendKeyEvent(QTest::Release, target, Qt::Key_Return, QString(), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestCommon : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Navigator::setAnimationsEnabled(false); }
+
+    void pushAndPopTellTheScreenBelow()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto *navigator = new Navigator(&window);
+        navigator->resize(800, 600);
+        auto *home = new QLabel(QStringLiteral("home"));
+        navigator->replaceAll(home);
+        window.show();
+
+        auto *screen = new QWidget;
+        new AppBar(QStringLiteral("شاشة"), screen);
+        Route *route = SlideRightRoute(screen);
+        QSignalSpy closed(route, &Route::closed);
+        QCOMPARE(navigator->depth(), 2);
+        QVERIFY(route->findChild<QWidget *>(QStringLiteral("CustomWindowTitleBar")));
+        QVERIFY(!home->isVisible());
+
+        QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("backButton")), Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(navigator->depth(), 1);
+        QVERIFY(home->isVisible());
+    }
+
+    void secondMessageReplacesTheFirst()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        showMessage(QStringLiteral("الأولى"), &window);
+        QPointer<MessagePopup> first = MessagePopup::current();
+        showMessage(QStringLiteral("الثانية"), &window);
+        QVERIFY(first.isNull() || !first->isVisible());
+        QCOMPARE(MessagePopup::current()->text(), QStringLiteral("الثانية"));
+        QTest::mouseClick(MessagePopup::current()->findChild<QPushButton *>("messageOk"), Qt::LeftButton);
+        QTRY_VERIFY(MessagePopup::current() == nullptr);
+    }
+
+    void wipeDialogYesOnlyWhileTicked()
+    {
+        int ran = 0;
+        WipeDialog dialog([&] { ++ran; }, nullptr);
+        QVERIFY(!dialog.yesButton()->isEnabled());
+        dialog.checkBox()->setChecked(true);
+        QVERIFY(dialog.yesButton()->isEnabled());
+        dialog.checkBox()->setChecked(false);
+        QVERIFY(!dialog.yesButton()->isEnabled());
+        dialog.checkBox()->setChecked(true);
+        dialog.yesButton()->click();
+        QCOMPARE(ran, 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void confirmationDialogLeavesClosingToTheAction()
+    {
+        int ran = 0;
+        ConfirmationDialog dialog(QStringLiteral("عنوان"), QStringLiteral("رسالة"), QStringLiteral("تأكيد"),
+                                  [&](QDialog *) { ++ran; }, nullptr);
+        dialog.show();
+        dialog.confirmButton()->click();
+        QCOMPARE(ran, 1);
+        QVERIFY(dialog.isVisible());
+        dialog.cancelButton()->click();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void cardReaderFastFormsACodeSlowDoesNot_data()
+    {
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("reader") << 20 << "A1234";
+        QTest::newRow("at the limit") << 200 << "A1234";
+        QTest::newRow("by hand") << 350 << "";
+    }
+
+    void cardReaderFastFormsACodeSlowDoesNot()
+    {
+        QFETCH(int, gapMs);
+        QFETCH(QString, expected);
+        QWidget window;
+        auto *field = new QWidget(&window);
+        window.show();
+        qint64 clock = 1000;
+        CardReaderListener listener;
+        listener.setClock([&] { return clock; });
+        QSignalSpy read(&listener, &CardReaderListener::codeRead);
+        typeCode(field, QStringLiteral("A1234"), clock, gapMs);
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(read.first().first().toString(), expected);
+
+        listener.setEnabled(false);
+        typeCode(field, QStringLiteral("X9"), clock, 10);
+        QCOMPARE(read.count(), 1);
+    }
+
+    void cardListHitTestsItsButtons()
+    {
+        CardListView view;
+        view.resize(400, 300);
+        view.setCardDelegate(new TestCards(&view));
+        QAbstractItemModelTester tester(view.rowModel());
+        Rows rows;
+        for (int i = 0; i < 1000; ++i)
+            rows.append(Row{{"name", QStringLiteral("طالب %1").arg(i)}});
+        view.rowModel()->setRows(rows);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QSignalSpy buttons(&view, &CardListView::buttonClicked);
+        QSignalSpy cards(&view, &CardListView::cardClicked);
+        const QRect second = view.visualRect(view.rowModel()->index(1));
+        const QRect card = CardDelegate::cardRect(second);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(10, 10));
+        QCOMPARE(buttons.count(), 1);
+        QCOMPARE(buttons.first().at(0).toString(), QStringLiteral("delete"));
+        QCOMPARE(buttons.first().at(1).toInt(), 1);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, card.center() + QPoint(60, 0));
+        QCOMPARE(cards.count(), 1);
+        QCOMPARE(cards.first().first().toInt(), 1);
+    }
+
+    void bottomSheetClosesOnTheShade()
+    {
+        QWidget screen;
+        screen.resize(600, 500);
+        screen.show();
+        auto *sheet = new BottomSheet(&screen);
+        sheet->addLine(QStringLiteral("هل انت متاكد من عملية الحذف"));
+        sheet->addDivider();
+        QPushButton *button = sheet->addButton(QStringLiteral("حذف الان"));
+        sheet->open();
+        QCOMPARE(BottomSheet::openOn(&screen), sheet);
+        QVERIFY(button->isVisible());
+        QSignalSpy closed(sheet, &BottomSheet::closed);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void lottieAnimationLoads()
+    {
+        LottieWidget lottie(QStringLiteral(":/assets/images/Animation/card_Reader.json"));
+        QVERIFY(lottie.isLoaded());
+        QVERIFY(lottie.frameCount() > 10);
+        lottie.resize(120, 120);
+        lottie.show();
+        QTRY_VERIFY(lottie.currentFrame() > 0);
+    }
+};
+
+QTEST_MAIN(TestCommon)
+#include "tst_common.moc"
