@@ -24,4 +24,9 @@ Home_Provider &home()
     return holder;
 }
 
+void resetAll()
+{
+    // The holders gain their own reset() as their operations arrive.
+}
+
 } // namespace calvetra::providers

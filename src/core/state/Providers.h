@@ -13,6 +13,10 @@ Attendance_Provider &attendance();
 Degree_Provider &degree();
 Home_Provider &home();
 
+// Returns the attendance and degree holders to their first state (after a restore or a wipe, so
+// nothing chosen in the old file is used against the new one).
+void resetAll();
+
 } // namespace providers
 
 } // namespace calvetra
