@@ -223,8 +223,12 @@ bool DatabaseManager::isOpen() const
 std::unique_ptr<SQLite::Database> DatabaseManager::initDatabase()
 {
     QDir().mkpath(Paths::databaseDir());
-    auto db = std::make_unique<SQLite::Database>(databasePath().toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    return openFile(databasePath());
+}
+
+std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
+{
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db->exec("PRAGMA foreign_keys = ON");
 
     // Nothing below is kept unless all of it succeeds: a failure leaves the file as it was.

@@ -35,6 +35,9 @@ public:
     // connection. Throws when the file cannot be read or upgraded; the file is then unchanged.
     std::unique_ptr<SQLite::Database> initDatabase();
 
+    // The same for any file (the generator and the command-line tool work on files of their own).
+    std::unique_ptr<SQLite::Database> openFile(const QString &path);
+
     // Closes the shared connection if one is held; the next database() reopens the file.
     void close();
     bool isOpen() const;
