@@ -99,10 +99,51 @@ public:
 
     // ===== Payments and expenses (store/payments.cpp) =====
 
+    // Records one payment (a new row on every call); screens pass the academic year in force,
+    // AppSettings::current().theYear. The new pay_id, or nothing when no row was written (logged).
+    std::optional<qint64> insertPay(qint64 studentId, qint64 cycleId, double money, const QString &currency,
+                                    const QString &paymentMethod, const QString &year);
+    // Every payment, or only the given student's when studentId is not empty; newest first.
+    // Empty on a database error (logged).
+    Rows getAllPayments(const QString &studentId = QString());
+    // One payment for its details screen; nothing when there is no such payment or on error (logged).
+    std::optional<Row> getPaymentDetails(qint64 payId);
+    // True only when the payment was deleted; false when there was none or the delete failed (logged).
+    bool deletePayById(qint64 payId);
+
+    // Every expense, newest first. Database errors reach the caller.
+    Rows getAllExpenses();
+    // The values map holds some of "category", "amount" (a number) and "description". Any other key,
+    // or an amount that is not a number, throws std::invalid_argument before anything is written.
+    // Returns the new expense_id.
+    qint64 insertExpense(const QVariantMap &values);
+    // Same keys as insertExpense; returns the number of rows changed.
+    int updateExpense(qint64 expenseId, const QVariantMap &values);
+    // Returns the number of rows deleted.
+    int deleteExpense(qint64 expenseId);
+
     // ===== end of payments =====
 
 
     // ===== Degrees (store/degrees.cpp) =====
+
+    // The writing operations below answer a result record: {"error": bool, "msg": text}.
+
+    // Degrees with their course's teacher (fullname), level (class_title) and subject (sub_title);
+    // newest first. Database errors reach the caller.
+    Rows fetchDegrees();
+    QVariantMap insertDegree(qint64 courseId, const QString &title);
+    // An id that matches no degree is an error.
+    QVariantMap updateDegreeState(qint64 degreeId, int state);
+    // Removes the degree and its sendings together, or neither.
+    QVariantMap deleteDegreeById(qint64 degreeId);
+    // The courses a degree can be given for: the level, one of the sections and the shift; newest
+    // first (course rows as the course list has them). No sections, no courses. Errors reach the caller.
+    Rows fetchDegreeCourses(qint64 classId, const QStringList &classTypes, const QString &study);
+    // The students of the degree's class level with their phones and the sending recorded for each
+    // number (ds_id_phoneN, toNumber_phoneN, date_phoneN); by name descending. Errors reach the caller.
+    Rows fetchDegreeSendStudents(qint64 degreeId);
+    QVariantMap insertDegreeSend(qint64 degreeId, qint64 studentId, const QString &number);
 
     // ===== end of degrees =====
 
