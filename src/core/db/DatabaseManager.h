@@ -79,6 +79,53 @@ public:
 
     // ===== Students and bulk import (store/students.cpp) =====
 
+    // Inserts one student; stud_id and date take their defaults. Logs the error and returns
+    // false when the insert fails.
+    bool addStudent(const QString &fullname, int classId, const QString &classType, const QString &study,
+                    const QString &phone1, const QString &phone2, const QString &address, const QString &gender,
+                    const QString &code, int isFree, int isDeferred, const QString &deferDate, int isLeft,
+                    const QString &leftDate, int isGraduate, const QString &graduateDate, int isSingle);
+
+    // Rewrites every column but stud_id and date. False when no row has that id or the update
+    // fails (logged).
+    bool updateStudent(qint64 studId, const QString &fullname, int classId, const QString &classType,
+                       const QString &study, const QString &phone1, const QString &phone2, const QString &address,
+                       const QString &gender, const QString &code, int isFree, int isDeferred,
+                       const QString &deferDate, int isLeft, const QString &leftDate, int isGraduate,
+                       const QString &graduateDate, int isSingle);
+
+    // Throws while attendance, pay, subscribe or degree_send rows still refer to the student.
+    void deleteStudent(qint64 studId);
+
+    // mode "search": value is a name fragment (empty: everyone), by name ascending.
+    // mode "sort":   value is a level id; named classType and study; newest registration first.
+    // mode "get":    value is a level id; named classType (a list of sections, as "[A, C]" or a
+    //                QStringList), study, date (attendance day) and course: the students of those
+    //                sections with no attendance row for that course on that day, as stud_id and
+    //                stud_name, by name descending.
+    // Throws std::invalid_argument for another mode or a missing named value.
+    Rows getStudents(const QString &value, const QString &mode, const QVariantMap &named = {});
+
+    // The students holding that card code, newest registration first. A no-card text (empty or
+    // "null") lists every student without a card, NULL codes included.
+    Rows getStudentByCode(const QString &code);
+
+    // Students with isGraduate = 1 whose name contains the text, by name ascending.
+    Rows Student_Graduating(const QString &search);
+
+    // Moves every student of currentClassId to newClassId, whatever the section and shift.
+    void changeStudentClass(int newClassId, int currentClassId);
+
+    // Puts every student of the level in section "A".
+    void mergeStudentClass(const QString &classId);
+
+    // Every attendance row of the student, newest first.
+    Rows getStudentAttendanceAll(const QString &studId);
+
+    // Adds the entries (maps with name and gender) to one level, section and shift, all or none.
+    // Answers {error: bool, msg: text}. parseImportText (store/StudentsImport.h) builds the entries.
+    Row addExcel(int classId, const QString &classType, const Rows &entries, const QString &study);
+
     // ===== end of students =====
 
 

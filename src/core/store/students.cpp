@@ -1,0 +1,291 @@
+#include "db/DatabaseManager.h"
+
+#include <QDebug>
+#include <QStringList>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <stdexcept>
+#include <string>
+
+namespace calvetra {
+
+namespace {
+
+// The columns of a student row, as the list, details, edit and graduates screens read them.
+#define STUDENT_ROW_COLUMNS                                                                                            \
+    "student.stud_id, student.fullname AS stud_name, student.class AS class_id, classes.class_title AS class, "        \
+    "student.classType, student.study, student.gender, student.phone1, student.phone2, student.address, "              \
+    "student.code, student.isFree, student.isSingle, student.isDeferred, student.isLeft, student.isGraduate, "         \
+    "student.deferDate, student.leftDate, student.graduateDate, student.date "
+
+#define STUDENT_ROW_FROM "FROM student INNER JOIN classes ON classes.class_id = student.class "
+
+const char *const kSearchSql =
+    "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM "WHERE student.fullname LIKE ? ESCAPE '\\' "
+    "ORDER BY student.fullname ASC, student.stud_id ASC";
+
+// Ties in the stored time (bulk imports share a second) fall back to the id, so "newest first"
+// still holds and the order never depends on the query plan.
+const char *const kSortSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM
+                             "WHERE student.classType = ? AND student.study = ? AND student.class = ? "
+                             "ORDER BY student.date DESC, student.stud_id DESC";
+
+const char *const kGraduatingSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM
+                                   "WHERE student.isGraduate = 1 AND student.fullname LIKE ? ESCAPE '\\' "
+                                   "ORDER BY student.fullname ASC, student.stud_id ASC";
+
+#define CODE_ROW_SELECT                                                                                                \
+    "SELECT student.stud_id, student.fullname, student.phone1, student.phone2, student.address, "                      \
+    "student.class AS class_id, student.gender, student.date, classes.class_title AS class " STUDENT_ROW_FROM
+
+const char *const kByCodeSql = CODE_ROW_SELECT "WHERE student.code = ? "
+                                               "ORDER BY student.date DESC, student.stud_id DESC";
+
+// Students saved without a card hold "null", the empty text or (bulk import) NULL.
+const char *const kWithoutCardSql =
+    CODE_ROW_SELECT "WHERE student.code IS NULL OR student.code = ? OR student.code = ? "
+                    "ORDER BY student.date DESC, student.stud_id DESC";
+
+#undef CODE_ROW_SELECT
+#undef STUDENT_ROW_FROM
+#undef STUDENT_ROW_COLUMNS
+
+void log(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+// A name fragment for LIKE: the user's "%" and "_" are letters, not wildcards.
+QString containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+// Ids arrive as text from the screens; an integer binds to the index, anything else stays text
+// (and matches nothing in an integer column).
+QVariant idValue(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 id = value.toString().trimmed().toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant(value.toString());
+}
+
+// "[A, C]" (or a list) to its sections: brackets gone, items trimmed, empty items dropped,
+// each section once.
+QStringList sectionList(const QVariant &value)
+{
+    QStringList items;
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        items = value.toStringList();
+    } else {
+        QString text = value.toString();
+        text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        items = text.split(QLatin1Char(','));
+    }
+    QStringList sections;
+    for (const QString &item : std::as_const(items)) {
+        const QString section = item.trimmed();
+        if (!section.isEmpty() && !sections.contains(section))
+            sections << section;
+    }
+    return sections;
+}
+
+void requireNamed(const QVariantMap &named, std::initializer_list<const char *> keys, const QString &mode)
+{
+    for (const char *key : keys) {
+        if (!named.value(QLatin1String(key)).isValid())
+            throw std::invalid_argument(
+                QStringLiteral("Missing required parameters for %1: %2").arg(mode, QLatin1String(key)).toStdString());
+    }
+}
+
+void bindText(SQLite::Statement &query, int index, const QString &text)
+{
+    query.bind(index, text.toStdString());
+}
+
+// The seventeen values in the order of both the insert and the update.
+void bindStudent(SQLite::Statement &query, const QString &fullname, int classId, const QString &classType,
+                 const QString &study, const QString &phone1, const QString &phone2, const QString &address,
+                 const QString &gender, const QString &code, int isFree, int isDeferred, const QString &deferDate,
+                 int isLeft, const QString &leftDate, int isGraduate, const QString &graduateDate, int isSingle)
+{
+    bindText(query, 1, fullname);
+    query.bind(2, classId);
+    bindText(query, 3, classType);
+    bindText(query, 4, study);
+    bindText(query, 5, phone1);
+    bindText(query, 6, phone2);
+    bindText(query, 7, address);
+    bindText(query, 8, gender);
+    bindText(query, 9, code);
+    query.bind(10, isFree);
+    query.bind(11, isDeferred);
+    bindText(query, 12, deferDate);
+    query.bind(13, isLeft);
+    bindText(query, 14, leftDate);
+    query.bind(15, isGraduate);
+    bindText(query, 16, graduateDate);
+    query.bind(17, isSingle);
+}
+
+} // namespace
+
+bool DatabaseManager::addStudent(const QString &fullname, int classId, const QString &classType, const QString &study,
+                                 const QString &phone1, const QString &phone2, const QString &address,
+                                 const QString &gender, const QString &code, int isFree, int isDeferred,
+                                 const QString &deferDate, int isLeft, const QString &leftDate, int isGraduate,
+                                 const QString &graduateDate, int isSingle)
+{
+    try {
+        SQLite::Database &db = database();
+        SQLite::Statement query(db,
+                                "INSERT INTO student (fullname, class, classType, study, phone1, phone2, address, "
+                                "gender, code, isFree, isDeferred, deferDate, isLeft, leftDate, isGraduate, "
+                                "graduateDate, isSingle) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        bindStudent(query, fullname, classId, classType, study, phone1, phone2, address, gender, code, isFree,
+                    isDeferred, deferDate, isLeft, leftDate, isGraduate, graduateDate, isSingle);
+        query.exec();
+        return true;
+    } catch (const std::exception &error) {
+        log(QStringLiteral("خطأ في الإضافة: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+bool DatabaseManager::updateStudent(qint64 studId, const QString &fullname, int classId, const QString &classType,
+                                    const QString &study, const QString &phone1, const QString &phone2,
+                                    const QString &address, const QString &gender, const QString &code, int isFree,
+                                    int isDeferred, const QString &deferDate, int isLeft, const QString &leftDate,
+                                    int isGraduate, const QString &graduateDate, int isSingle)
+{
+    try {
+        SQLite::Database &db = database();
+        // Same order as the insert, so one binder serves both; the id goes last.
+        SQLite::Statement query(db, "UPDATE student SET fullname = ?, class = ?, classType = ?, study = ?, "
+                                    "phone1 = ?, phone2 = ?, address = ?, gender = ?, code = ?, isFree = ?, "
+                                    "isDeferred = ?, deferDate = ?, isLeft = ?, leftDate = ?, isGraduate = ?, "
+                                    "graduateDate = ?, isSingle = ? WHERE stud_id = ?");
+        bindStudent(query, fullname, classId, classType, study, phone1, phone2, address, gender, code, isFree,
+                    isDeferred, deferDate, isLeft, leftDate, isGraduate, graduateDate, isSingle);
+        query.bind(18, static_cast<int64_t>(studId));
+        query.exec();
+        return _changes(db) > 0;
+    } catch (const std::exception &error) {
+        log(QStringLiteral("خطأ في التحديث: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void DatabaseManager::deleteStudent(qint64 studId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement query(db, "DELETE FROM student WHERE stud_id = ?");
+    query.bind(1, static_cast<int64_t>(studId));
+    query.exec();
+}
+
+Rows DatabaseManager::getStudents(const QString &value, const QString &mode, const QVariantMap &named)
+{
+    database();
+
+    if (mode == QLatin1String("search")) {
+        SQLite::Statement &query = cachedStatement(kSearchSql);
+        bindText(query, 1, containsPattern(value));
+        return _toList(query);
+    }
+
+    if (mode == QLatin1String("sort")) {
+        requireNamed(named, {"classType", "study"}, mode);
+        SQLite::Statement &query = cachedStatement(kSortSql);
+        bindAll(query, {named.value(QStringLiteral("classType")).toString(),
+                        named.value(QStringLiteral("study")).toString(), idValue(value)});
+        return _toList(query);
+    }
+
+    if (mode == QLatin1String("get")) {
+        requireNamed(named, {"classType", "study", "date", "course"}, mode);
+        const QStringList sections = sectionList(named.value(QStringLiteral("classType")));
+        if (sections.isEmpty())
+            return {};
+        // Absent means no attendance row for this lecture on that day: a student present at
+        // another lecture the same day is still listed.
+        std::string sql = "SELECT DISTINCT student.stud_id, student.fullname AS stud_name FROM student "
+                          "LEFT JOIN attendance ON attendance.user = student.stud_id AND attendance.date = ? "
+                          "AND attendance.course = ? "
+                          "WHERE student.classType IN (?";
+        for (qsizetype i = 1; i < sections.size(); ++i)
+            sql += ", ?";
+        sql += ") AND student.study = ? AND student.class = ? AND attendance.date IS NULL "
+               "ORDER BY student.fullname DESC, student.stud_id DESC";
+        // One statement per number of sections (at most five in practice).
+        SQLite::Statement &query = cachedStatement(sql.c_str());
+        QVariantList values{named.value(QStringLiteral("date")).toString(),
+                            idValue(named.value(QStringLiteral("course")))};
+        for (const QString &section : sections)
+            values << section;
+        values << named.value(QStringLiteral("study")).toString() << idValue(value);
+        bindAll(query, values);
+        return _toList(query);
+    }
+
+    throw std::invalid_argument(QStringLiteral("Invalid mode: %1").arg(mode).toStdString());
+}
+
+Rows DatabaseManager::getStudentByCode(const QString &code)
+{
+    database();
+    if (isNullText(code)) {
+        SQLite::Statement &query = cachedStatement(kWithoutCardSql);
+        query.bind(1, "");
+        query.bind(2, "null");
+        return _toList(query);
+    }
+    SQLite::Statement &query = cachedStatement(kByCodeSql);
+    bindText(query, 1, code);
+    return _toList(query);
+}
+
+Rows DatabaseManager::Student_Graduating(const QString &search)
+{
+    database();
+    SQLite::Statement &query = cachedStatement(kGraduatingSql);
+    bindText(query, 1, containsPattern(search));
+    return _toList(query);
+}
+
+void DatabaseManager::changeStudentClass(int newClassId, int currentClassId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement query(db, "UPDATE student SET class = ? WHERE class = ?");
+    query.bind(1, newClassId);
+    query.bind(2, currentClassId);
+    query.exec();
+}
+
+void DatabaseManager::mergeStudentClass(const QString &classId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement query(db, "UPDATE student SET classType = ? WHERE class = ?");
+    query.bind(1, "A");
+    bindValue(query, 2, idValue(classId));
+    query.exec();
+}
+
+Rows DatabaseManager::getStudentAttendanceAll(const QString &studId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement query(db, "SELECT attendance.a_id, student.stud_id, student.fullname, student.gender, "
+                                "attendance.date, attendance.time FROM attendance "
+                                "INNER JOIN student ON student.stud_id = attendance.user "
+                                "WHERE student.stud_id = ? ORDER BY attendance.a_id DESC");
+    bindValue(query, 1, idValue(studId));
+    return _toList(query);
+}
+
+} // namespace calvetra
