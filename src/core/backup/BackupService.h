@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace calvetra {
+
+// How an operation of BackupService ended. Every status other than Done leaves the institute's
+// data as it was before the call (Failed says what could not be put back).
+enum class BackupStatus {
+    Done,
+    Cancelled,        // no file was given
+    WriteFailed,      // the backup copy could not be made or written to its destination
+    InvalidFile,      // the chosen file is not a database of this program (or is damaged)
+    SameAsLive,       // the chosen file is the database in use
+    SafetyCopyFailed, // the current file could not be saved first, so it was not touched
+    RolledBack,       // the new file could not be put in place or opened; the previous one is back
+    DeleteFailed,     // the database file could not be deleted; it is still in use
+    Failed,           // putting the previous file back failed too; the safety copy holds it
+};
+
+struct BackupOutcome
+{
+    BackupStatus status = BackupStatus::Done;
+    // A technical reason for the log and the command-line tool, never shown in a screen.
+    QString detail;
+    // The file made: the prepared copy, the saved backup, or the safety copy of a restore or wipe.
+    QString path;
+
+    bool ok() const { return status == BackupStatus::Done; }
+};
+
+// Backup, restore and wipe of the database file. The shared connection is closed before the file
+// is touched and the database is left open again afterwards, whatever happened.
+class BackupService
+{
+public:
+    // Points where a test can make the work fail (by throwing from the hook).
+    enum class Step {
+        NewFileInPlace, // restore: the chosen file has replaced the database, not yet opened
+        Deleting,       // wipe: the safety copy is made, the file is about to be deleted
+    };
+
+    static constexpr int kSafetyCopiesKept = 10;
+
+    // "backup_2024-3-5_Institute_mardelle.db": no leading zeros.
+    static QString backupFileName(const QDate &day);
+
+    // Writes a consistent copy of the database into the temporary folder under today's backup name
+    // (replacing a file of that name). outcome.path is the copy; it stays there.
+    BackupOutcome prepareBackup();
+
+    // Writes a prepared copy to where the user chose, replacing a file there. Refuses the database
+    // file itself.
+    BackupOutcome saveBackup(const QString &preparedCopy, const QString &destination);
+
+    // prepareBackup and saveBackup in one call.
+    BackupOutcome backupTo(const QString &destination);
+
+    // Opens the file read-only and checks that it is a sound database of this program: integrity,
+    // a schema version from 1 up, and the main tables. Changes nothing.
+    static BackupOutcome checkBackupFile(const QString &file);
+
+    // Replaces the database by the chosen file after checking it and keeping a safety copy of the
+    // current one; older files are upgraded when opened. On success the in-memory institute settings
+    // are read from the new file and the shared state holders start over.
+    BackupOutcome restore(const QString &file);
+
+    // Deletes the database after keeping a safety copy, and creates a new empty one.
+    BackupOutcome wipe();
+
+    // Copies the database file (closed) into the safety folder as "<reason>_<date>_<time>.db" and
+    // keeps only the newest kSafetyCopiesKept copies; `spare` (a copy about to be restored) is never
+    // removed.
+    static BackupOutcome keepSafetyCopy(const QString &reason, const QString &spare = {});
+
+    // The safety copies, newest first.
+    static QStringList safetyCopies();
+
+    // A page-by-page copy through SQLite's online backup, safe while other connections write. When
+    // the source is quiescent the copy is byte-identical to it. Throws on failure.
+    static void copyDatabase(const QString &source, const QString &destination);
+
+    void setStepHook(std::function<void(Step)> hook) { m_stepHook = std::move(hook); }
+
+private:
+    void step(Step which) const;
+
+    std::function<void(Step)> m_stepHook;
+};
+
+} // namespace calvetra

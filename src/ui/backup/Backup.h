@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace calvetra {
+
+// The backup page of the home screen: backup, restore, and the wipe behind a long press.
+// The page keeps no state; the work is done by BackupService.
+class Backup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Backup(QWidget *parent = nullptr);
+
+    // Run after a successful restore to start the whole frame again (a new splash, then the home
+    // screen), so that every screen reads the restored file. The shell sets it once.
+    static void setRestartAction(std::function<void()> action);
+
+    // How long a press on the wipe entry must be held.
+    static constexpr int kLongPressMs = 600;
+    // How long the bottom notice of a backup or restore stays.
+    static constexpr int kNoticeMs = 4000;
+
+private:
+    void _backupDatabase();
+    void _restoreDatabase();
+    void _wipeDatabase();
+};
+
+} // namespace calvetra

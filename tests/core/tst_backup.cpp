@@ -1,0 +1,448 @@
+#include "TestSupport.h"
+#include "app/Paths.h"
+#include "backup/BackupService.h"
+#include "db/DatabaseManager.h"
+#include "settings/AppSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <stdexcept>
+
+using namespace calvetra;
+
+namespace {
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The live file's bytes, read with the shared connection closed.
+QByteArray liveBytes()
+{
+    DatabaseManager::instance().close();
+    return bytesOf(Paths::databaseFile());
+}
+
+QStringList studentNames(SQLite::Database &db)
+{
+    QStringList names;
+    SQLite::Statement query(db, "SELECT fullname FROM student ORDER BY stud_id");
+    while (query.executeStep())
+        names << QString::fromUtf8(query.getColumn(0).getText());
+    return names;
+}
+
+QStringList studentNames(const QString &file)
+{
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+    return studentNames(db);
+}
+
+QStringList liveStudentNames()
+{
+    return studentNames(DatabaseManager::instance().database());
+}
+
+void addInstitute(const QString &student, const QString &title)
+{
+    auto &db = DatabaseManager::instance().database();
+    SQLite::Statement insert(db, "INSERT INTO student (fullname, class, classType, study, gender, code) "
+                                 "VALUES (?, 2, 'A', 'صباحي', 'ذكر', '5001')");
+    insert.bind(1, student.toStdString());
+    insert.exec();
+    SQLite::Statement setting(db, "INSERT OR REPLACE INTO setting (id, infoApp, titleApp, subTitleApp, descriptionApp, "
+                                  "logoApp, theYear, theAddress, thePhone) VALUES (1, 1, ?, 'AN', '', '', "
+                                  "'2024-2025', 'بغداد', '0770')");
+    setting.bind(1, title.toStdString());
+    setting.exec();
+}
+
+void renameInstitute(const QString &student, const QString &title)
+{
+    auto &db = DatabaseManager::instance().database();
+    SQLite::Statement student_(db, "UPDATE student SET fullname = ?");
+    student_.bind(1, student.toStdString());
+    student_.exec();
+    SQLite::Statement setting(db, "UPDATE setting SET titleApp = ?");
+    setting.bind(1, title.toStdString());
+    setting.exec();
+}
+
+void loadSettings()
+{
+    SQLite::Statement query(DatabaseManager::instance().database(), "SELECT * FROM setting LIMIT 1");
+    AppSettings::loadFromRow(DatabaseManager::_toList(query).first());
+}
+
+QStringList databaseFolderFiles()
+{
+    return QDir(Paths::databaseDir()).entryList(QDir::Files);
+}
+
+enum class Candidate { Current, Version1, Text, Empty, Truncated, Foreign, Live };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Candidate)
+Q_DECLARE_METATYPE(calvetra::BackupStatus)
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    QByteArray m_savedTmp;
+
+    // A live database holding "الحالي" / "معهد الحالي", loaded into memory; a copy of an earlier
+    // state ("نسخة" / "معهد النسخة") is at `backup`.
+    void setUpInstitute(test::TestDocuments &docs, QString *backup)
+    {
+        AppSettings::reset();
+        addInstitute(QStringLiteral("نسخة"), QStringLiteral("معهد النسخة"));
+        *backup = docs.filePath(QStringLiteral("chosen/backup.db"));
+        QDir().mkpath(QFileInfo(*backup).absolutePath());
+        QVERIFY(BackupService().backupTo(*backup).ok());
+        renameInstitute(QStringLiteral("الحالي"), QStringLiteral("معهد الحالي"));
+        loadSettings();
+    }
+
+private slots:
+
+    // The temporary copies of the backups go to a folder of the test's own.
+    void initTestCase()
+    {
+        m_savedTmp = qgetenv("TMPDIR");
+        QVERIFY(m_tmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_savedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmp);
+    }
+
+    void backupNameHasNoLeadingZeros_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("5 March") << QDate(2024, 3, 5) << "backup_2024-3-5_Institute_mardelle.db";
+        QTest::newRow("two digits") << QDate(2024, 12, 25) << "backup_2024-12-25_Institute_mardelle.db";
+    }
+
+    void backupNameHasNoLeadingZeros()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, name);
+        test::TestDocuments docs;
+        test::FixedClock clock(QDateTime(day, QTime(14, 30, 12)));
+        DatabaseManager::instance().database();
+        QCOMPARE(BackupService::backupFileName(day), name);
+        const BackupOutcome prepared = BackupService().prepareBackup();
+        QVERIFY2(prepared.ok(), qPrintable(prepared.detail));
+        QCOMPARE(prepared.path, QDir(Paths::tempDir()).filePath(name));
+        QVERIFY(QFile::remove(prepared.path));
+    }
+
+    void backupIsByteIdenticalToTheClosedFile()
+    {
+        test::TestDocuments docs;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        addInstitute(QStringLiteral("علي حسن"), QStringLiteral("معهد الأمل"));
+        const QByteArray before = liveBytes();
+        QVERIFY(!before.isEmpty());
+
+        const QString destination = docs.filePath(QStringLiteral("saved.db"));
+        const BackupOutcome outcome = BackupService().backupTo(destination);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.detail));
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(bytesOf(destination), before);
+        QCOMPARE(studentNames(destination), QStringList({"سارة محمد", "علي حسن"}));
+        QCOMPARE(liveBytes(), before);
+    }
+
+    void backupTakesOnlyCommittedRowsWhileAnotherConnectionWrites()
+    {
+        test::TestDocuments docs;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        DatabaseManager::instance().close();
+        SQLite::Database writer(Paths::databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+        writer.exec("BEGIN IMMEDIATE");
+        writer.exec("INSERT INTO student (fullname, class, study, gender) VALUES ('لم يحفظ', 2, 'صباحي', 'ذكر')");
+
+        const QString destination = docs.filePath(QStringLiteral("during.db"));
+        BackupService::copyDatabase(Paths::databaseFile(), destination);
+        writer.exec("ROLLBACK");
+        QCOMPARE(studentNames(destination), QStringList({"سارة محمد"}));
+        QCOMPARE(BackupService::checkBackupFile(destination).status, BackupStatus::Done);
+    }
+
+    void backupToAPlaceThatCannotBeWrittenFails_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("missing folder") << "missing/folder/backup.db";
+        QTest::newRow("the database in use") << "";
+        QTest::newRow("its journal") << "-journal";
+    }
+
+    void backupToAPlaceThatCannotBeWrittenFails()
+    {
+        QFETCH(QString, destination);
+        test::TestDocuments docs;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        const QString target = destination.startsWith(QLatin1String("missing")) ? docs.filePath(destination)
+                                                                                : Paths::databaseFile() + destination;
+        const QByteArray before = liveBytes();
+
+        const BackupOutcome outcome = BackupService().backupTo(target);
+        QCOMPARE(outcome.status, BackupStatus::WriteFailed);
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(liveBytes(), before);
+        QCOMPARE(databaseFolderFiles(), QStringList({"calvetra.db"}));
+    }
+
+    void restoreChecksTheChosenFile_data()
+    {
+        QTest::addColumn<Candidate>("candidate");
+        QTest::addColumn<BackupStatus>("status");
+        QTest::newRow("current version") << Candidate::Current << BackupStatus::Done;
+        QTest::newRow("version 1") << Candidate::Version1 << BackupStatus::Done;
+        QTest::newRow("text file") << Candidate::Text << BackupStatus::InvalidFile;
+        QTest::newRow("empty file") << Candidate::Empty << BackupStatus::InvalidFile;
+        QTest::newRow("truncated database") << Candidate::Truncated << BackupStatus::InvalidFile;
+        QTest::newRow("another program's database") << Candidate::Foreign << BackupStatus::InvalidFile;
+        QTest::newRow("the live file") << Candidate::Live << BackupStatus::SameAsLive;
+    }
+
+    void restoreChecksTheChosenFile()
+    {
+        QFETCH(Candidate, candidate);
+        QFETCH(BackupStatus, status);
+        test::TestDocuments docs;
+        test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 12)));
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        switch (candidate) {
+        case Candidate::Current:
+            break;
+        case Candidate::Version1:
+            QFile::remove(chosen);
+            test::fixtures::buildVersion1(chosen);
+            break;
+        case Candidate::Text:
+            writeBytes(chosen, "الاسم,الصف\nسارة,2\n");
+            break;
+        case Candidate::Empty:
+            writeBytes(chosen, {});
+            break;
+        case Candidate::Truncated: {
+            const QByteArray whole = bytesOf(chosen);
+            writeBytes(chosen, whole.left(whole.size() / 2));
+            break;
+        }
+        case Candidate::Foreign: {
+            QFile::remove(chosen);
+            SQLite::Database other(chosen.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            other.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+            other.exec("CREATE TABLE student (id INTEGER PRIMARY KEY, name TEXT)");
+            other.exec("PRAGMA user_version = 3");
+            break;
+        }
+        case Candidate::Live:
+            chosen = Paths::databaseFile();
+            break;
+        }
+        const QByteArray before = liveBytes();
+
+        const BackupOutcome outcome = BackupService().restore(chosen);
+        QCOMPARE(outcome.status, status);
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(databaseFolderFiles(), QStringList({"calvetra.db"}));
+
+        if (status != BackupStatus::Done) {
+            QCOMPARE(liveBytes(), before);
+            QCOMPARE(liveStudentNames(), QStringList({"الحالي"}));
+            QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد الحالي"));
+            QVERIFY(BackupService::safetyCopies().isEmpty());
+            return;
+        }
+
+        QCOMPARE(test::scalar("PRAGMA user_version"), DatabaseManager::kSchemaVersion);
+        QCOMPARE(outcome.path, QDir(Paths::safetyDir()).filePath("before-restore_2024-03-05_14-30-12.db"));
+        QCOMPARE(BackupService::safetyCopies(), QStringList({outcome.path}));
+        QCOMPARE(studentNames(outcome.path), QStringList({"الحالي"}));
+        if (candidate == Candidate::Current) {
+            QCOMPARE(liveStudentNames(), QStringList({"نسخة"}));
+            QVERIFY(AppSettings::current().present);
+            QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد النسخة"));
+        } else {
+            // Upgraded, and its school classes keep their titles.
+            QCOMPARE(liveStudentNames(), QStringList({"سارة محمد"}));
+            QCOMPARE(test::scalar("SELECT count(*) FROM classes"), 13);
+            QCOMPARE(DatabaseManager::instance()
+                         .database()
+                         .execAndGet("SELECT class_title FROM classes WHERE class_id = 2")
+                         .getString(),
+                     std::string("أول ابتدائي"));
+            QCOMPARE(test::scalar("SELECT count(*) FROM sqlite_master WHERE name = 'expenses'"), 1);
+            QVERIFY(!AppSettings::current().present);
+            QVERIFY(AppSettings::current().titleApp.isEmpty());
+        }
+    }
+
+    void restoreThatFailsAfterTheCopyPutsTheOldFileBack_data()
+    {
+        QTest::addColumn<bool>("hookThrows");
+        QTest::newRow("fault between copy and open") << true;
+        QTest::newRow("upgrade fails on open") << false;
+    }
+
+    void restoreThatFailsAfterTheCopyPutsTheOldFileBack()
+    {
+        QFETCH(bool, hookThrows);
+        test::TestDocuments docs;
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        if (!hookThrows) {
+            // Passes the checks, but its upgrade trips over a column it already has.
+            QFile::remove(chosen);
+            test::fixtures::buildVersion1(chosen);
+            SQLite::Database(chosen.toStdString(), SQLite::OPEN_READWRITE)
+                .exec("ALTER TABLE teachers ADD COLUMN phone TEXT");
+        }
+        const QByteArray before = liveBytes();
+
+        BackupService service;
+        bool newFileWasInPlace = false;
+        service.setStepHook([&](BackupService::Step step) {
+            if (step != BackupService::Step::NewFileInPlace)
+                return;
+            newFileWasInPlace = bytesOf(Paths::databaseFile()) == bytesOf(chosen);
+            if (hookThrows)
+                throw std::runtime_error("disk went away");
+        });
+        const BackupOutcome outcome = service.restore(chosen);
+        QCOMPARE(outcome.status, BackupStatus::RolledBack);
+        QVERIFY(newFileWasInPlace);
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(liveStudentNames(), QStringList({"الحالي"}));
+        QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد الحالي"));
+        QCOMPARE(liveBytes(), before);
+        QCOMPARE(databaseFolderFiles(), QStringList({"calvetra.db"}));
+        // The program goes on writing to the old file.
+        test::exec(QStringLiteral("INSERT INTO subjects (sub_title) VALUES ('كيمياء')"));
+        QCOMPARE(test::scalar("SELECT count(*) FROM subjects"), 1);
+    }
+
+    void wipeLeavesAnEmptyDatabaseAndCanBeUndone()
+    {
+        test::TestDocuments docs;
+        test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 1)));
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        QVERIFY(AppSettings::current().present);
+
+        const BackupOutcome outcome = BackupService().wipe();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.detail));
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(test::scalar("SELECT count(*) FROM student"), 0);
+        QCOMPARE(test::scalar("SELECT count(*) FROM setting"), 0);
+        QCOMPARE(test::scalar("SELECT count(*) FROM classes"), 7);
+        QCOMPARE(DatabaseManager::instance()
+                     .database()
+                     .execAndGet("SELECT class_title FROM classes WHERE class_id = 2")
+                     .getString(),
+                 std::string("A1"));
+        QCOMPARE(test::scalar("PRAGMA user_version"), DatabaseManager::kSchemaVersion);
+        QVERIFY(!AppSettings::current().present);
+        QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد الحالي"));
+        QCOMPARE(outcome.path, QDir(Paths::safetyDir()).filePath("before-wipe_2024-03-05_09-05-01.db"));
+        QCOMPARE(studentNames(outcome.path), QStringList({"الحالي"}));
+
+        // A wipe made by mistake is undone by restoring its safety copy.
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 6, 0)));
+        QVERIFY(BackupService().restore(outcome.path).ok());
+        QCOMPARE(liveStudentNames(), QStringList({"الحالي"}));
+        QVERIFY(AppSettings::current().present);
+        QCOMPARE(BackupService::safetyCopies().size(), 2);
+    }
+
+    void wipeWhoseFileCannotBeDeletedChangesNothing()
+    {
+        test::TestDocuments docs;
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        const QByteArray before = liveBytes();
+
+        BackupService service;
+        service.setStepHook([](BackupService::Step step) {
+            if (step == BackupService::Step::Deleting)
+                throw std::runtime_error("the file is in use by another program");
+        });
+        const BackupOutcome outcome = service.wipe();
+        QCOMPARE(outcome.status, BackupStatus::DeleteFailed);
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(liveStudentNames(), QStringList({"الحالي"}));
+        QVERIFY(AppSettings::current().present);
+        QCOMPARE(liveBytes(), before);
+    }
+
+    void safetyCopiesKeepTheNewestTen()
+    {
+        test::TestDocuments docs;
+        DatabaseManager::instance().database();
+        DatabaseManager::instance().close();
+        QDir().mkpath(Paths::safetyDir());
+        const QString stranger = QDir(Paths::safetyDir()).filePath(QStringLiteral("notes.txt"));
+        writeBytes(stranger, "mine");
+
+        const QDateTime start(QDate(2024, 3, 5), QTime(14, 30, 12));
+        test::FixedClock clock(start);
+        for (int i = 0; i < 12; ++i) {
+            clock.set(start.addSecs(i * 60));
+            QVERIFY(
+                BackupService::keepSafetyCopy(i % 2 ? QStringLiteral("before-wipe") : QStringLiteral("before-restore"))
+                    .ok());
+        }
+        const QStringList copies = BackupService::safetyCopies();
+        QCOMPARE(copies.size(), BackupService::kSafetyCopiesKept);
+        QCOMPARE(QFileInfo(copies.first()).fileName(), QStringLiteral("before-wipe_2024-03-05_14-41-12.db"));
+        QCOMPARE(QFileInfo(copies.last()).fileName(), QStringLiteral("before-restore_2024-03-05_14-32-12.db"));
+        QVERIFY(QFile::exists(stranger));
+
+        // Two copies within one second keep both, the later one counted newest.
+        const BackupOutcome again = BackupService::keepSafetyCopy(QStringLiteral("before-wipe"));
+        QCOMPARE(QFileInfo(again.path).fileName(), QStringLiteral("before-wipe_2024-03-05_14-41-12-2.db"));
+        QCOMPARE(BackupService::safetyCopies().first(), again.path);
+        QCOMPARE(BackupService::safetyCopies().size(), BackupService::kSafetyCopiesKept);
+
+        // Restoring the oldest copy: the copy made first must not rotate it away.
+        const QString oldest = BackupService::safetyCopies().last();
+        clock.set(start.addSecs(3600));
+        const BackupOutcome restored = BackupService().restore(oldest);
+        QVERIFY2(restored.ok(), qPrintable(restored.detail));
+        QVERIFY(QFile::exists(oldest));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,313 @@
+#include "TestSupport.h"
+#include "app/Paths.h"
+#include "backup/Backup.h"
+#include "backup/BackupService.h"
+#include "common/Dialogs.h"
+#include "common/MessagePopup.h"
+#include "common/Navigator.h"
+#include "common/Seams.h"
+#include "db/DatabaseManager.h"
+#include "settings/AppSettings.h"
+#include "shell/Theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+using namespace calvetra;
+
+namespace {
+
+// Points the temporary folder (where the backup's copy goes) at a folder of its own.
+class TempFolder
+{
+public:
+    TempFolder()
+        : m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
+
+    ~TempFolder()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_saved);
+    }
+
+    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+// The page as the home screen shows it: inside the navigator of a shown window.
+struct Frame
+{
+    Frame()
+    {
+        window.resize(900, 760);
+        navigator = new Navigator(&window);
+        navigator->resize(window.size());
+        page = new Backup;
+        navigator->replaceAll(page);
+        window.show();
+    }
+
+    QPushButton *button(const char *name) const { return page->findChild<QPushButton *>(QLatin1String(name)); }
+
+    QString notice() const
+    {
+        auto *label = window.findChild<QLabel *>(QStringLiteral("noticeText"));
+        return label ? label->text() : QString();
+    }
+
+    QWidget window;
+    Navigator *navigator;
+    Backup *page;
+};
+
+QString popupText()
+{
+    return MessagePopup::current() ? MessagePopup::current()->text() : QString();
+}
+
+void addInstitute(const QString &student, const QString &title)
+{
+    SQLite::Database &db = DatabaseManager::instance().database();
+    db.exec("DELETE FROM student");
+    SQLite::Statement insert(db, "INSERT INTO student (fullname, class, study, gender) VALUES (?, 2, 'صباحي', 'ذكر')");
+    insert.bind(1, student.toStdString());
+    insert.exec();
+    SQLite::Statement setting(db, "INSERT OR REPLACE INTO setting (id, infoApp, titleApp, subTitleApp, descriptionApp, "
+                                  "logoApp, theYear, theAddress, thePhone) VALUES (1, 1, ?, '', '', '', '', '', '')");
+    setting.bind(1, title.toStdString());
+    setting.exec();
+}
+
+QString liveStudent()
+{
+    return QString::fromStdString(
+        DatabaseManager::instance().database().execAndGet("SELECT fullname FROM student").getString());
+}
+
+} // namespace
+
+class TestBackupPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        Navigator::setAnimationsEnabled(false);
+        Theme::apply(*qApp);
+    }
+
+    void cleanup()
+    {
+        FileDialogs::setScript({});
+        setDialogHook({});
+        Backup::setRestartAction({});
+    }
+
+    void pageShowsEveryTextRightToLeft()
+    {
+        test::TestDocuments docs;
+        Frame frame;
+        QCOMPARE(frame.page->layoutDirection(), Qt::RightToLeft);
+        QStringList shown;
+        for (const QLabel *label : frame.page->findChildren<QLabel *>())
+            shown << label->text();
+        for (const QPushButton *button : frame.page->findChildren<QPushButton *>())
+            shown << button->text();
+        const QStringList expected = {
+            "نسخة احتياطية",
+            "كيف أؤمن النظام بالكامل في خطوة واحدة؟",
+            "BackUP & Restore",
+            "قاعدة البيانات",
+            "خزن النظام بالكامل في ملف واحد",
+            "ملاحظة: لا يجب أن تشارك الملف هذا مع أحد",
+            "عمل نسخة احتياطية",
+            "استعادة نسخة احتياطية",
+            "حذف التخزين المؤقت بالكامل",
+            "تعتبر هذا الخطوة اصلاح للتطبيق",
+            "يمكنك استعادتها في أي وقت في حال حدوث مشكلة أو أردت حذف التطبيق وإعادة تثبيته أو نقل بيانات إلى جهاز آخر",
+        };
+        for (const QString &text : expected)
+            QVERIFY2(shown.contains(text), qPrintable(text));
+
+        // Set CALVETRA_GRAB_DIR to look at the page.
+        const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR");
+        if (!grabDir.isEmpty()) {
+            for (const QSize size : {QSize(900, 760), QSize(420, 700), QSize(700, 420)}) {
+                frame.window.resize(size);
+                frame.navigator->resize(size);
+                QTest::qWait(50);
+                frame.window.grab().save(QDir(grabDir).filePath(
+                    QStringLiteral("backup_page_%1x%2.png").arg(size.width()).arg(size.height())));
+            }
+        }
+    }
+
+    void backupIsSavedWhereTheUserChooses()
+    {
+        test::TestDocuments docs;
+        TempFolder temp;
+        test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 12)));
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        Frame frame;
+        QString suggested;
+        const QString destination = docs.filePath(QStringLiteral("نسختي.db"));
+        FileDialogs::setScript([&](FileDialogs::Kind kind, const QString &, const QString &path) {
+            if (kind != FileDialogs::Kind::Save)
+                return QString();
+            suggested = path;
+            return destination;
+        });
+
+        QTest::mouseClick(frame.button("backupButton"), Qt::LeftButton);
+        QCOMPARE(suggested, QDir(Paths::documentsDir()).filePath("backup_2024-3-5_Institute_mardelle.db"));
+        QCOMPARE(frame.notice(), QStringLiteral("تم إنشاء نسخة احتياطية بنجاح"));
+        if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
+            frame.window.grab().save(QDir(grabDir).filePath(QStringLiteral("backup_notice.png")));
+        QVERIFY(DatabaseManager::instance().isOpen());
+        DatabaseManager::instance().close();
+        QFile live(Paths::databaseFile()), saved(destination);
+        QVERIFY(live.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), live.readAll());
+    }
+
+    void cancellingTheSaveDialogLeavesOnlyTheTemporaryCopy()
+    {
+        test::TestDocuments docs;
+        TempFolder temp;
+        test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 12)));
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        Frame frame;
+        const QStringList documentsBefore = QDir(docs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        FileDialogs::setScript([](FileDialogs::Kind, const QString &, const QString &) { return QString(); });
+
+        QTest::mouseClick(frame.button("backupButton"), Qt::LeftButton);
+        QCOMPARE(temp.entries(), QStringList({"backup_2024-3-5_Institute_mardelle.db"}));
+        QCOMPARE(QDir(docs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), documentsBefore);
+        QCOMPARE(QDir(Paths::databaseDir()).entryList(QDir::Files), QStringList({"calvetra.db"}));
+        QVERIFY(frame.notice().isEmpty());
+        QVERIFY(popupText().isEmpty());
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(liveStudent(), QStringLiteral("سارة محمد"));
+    }
+
+    void backupThatCannotBeWrittenSaysSo()
+    {
+        test::TestDocuments docs;
+        TempFolder temp;
+        Frame frame;
+        const QString destination = docs.filePath(QStringLiteral("no/such/folder/backup.db"));
+        FileDialogs::setScript([&](FileDialogs::Kind, const QString &, const QString &) { return destination; });
+
+        QTest::mouseClick(frame.button("backupButton"), Qt::LeftButton);
+        QCOMPARE(popupText(), QStringLiteral("لم يتم إنشاء النسخة الاحتياطية"));
+        QVERIFY(frame.notice().isEmpty());
+        QVERIFY(DatabaseManager::instance().isOpen());
+    }
+
+    void restoreReportsWhatHappened_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("a backup") << "backup"
+                                  << "" << true;
+        QTest::newRow("a text file") << "text"
+                                     << "الملف المختار ليس نسخة احتياطية صالحة" << false;
+        QTest::newRow("the database in use") << "live"
+                                             << "الملف المختار ليس نسخة احتياطية صالحة" << false;
+        QTest::newRow("cancelled") << ""
+                                   << "" << false;
+    }
+
+    void restoreReportsWhatHappened()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, message);
+        QFETCH(bool, restored);
+        test::TestDocuments docs;
+        TempFolder temp;
+        AppSettings::reset();
+        addInstitute(QStringLiteral("نسخة"), QStringLiteral("معهد النسخة"));
+        const QString backup = docs.filePath(QStringLiteral("backup.db"));
+        QVERIFY(BackupService().backupTo(backup).ok());
+        addInstitute(QStringLiteral("الحالي"), QStringLiteral("معهد الحالي"));
+        const QString text = docs.filePath(QStringLiteral("names.txt"));
+        {
+            QFile file(text);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("سارة\nعلي\n");
+        }
+        const QString chosen = choice == QLatin1String("backup") ? backup
+                               : choice == QLatin1String("text") ? text
+                               : choice == QLatin1String("live") ? Paths::databaseFile()
+                                                                 : QString();
+
+        Frame frame;
+        int restarts = 0;
+        Backup::setRestartAction([&] { ++restarts; });
+        FileDialogs::setScript([&](FileDialogs::Kind kind, const QString &, const QString &) {
+            return kind == FileDialogs::Kind::Open ? chosen : QString();
+        });
+        QTest::mouseClick(frame.button("restoreButton"), Qt::LeftButton);
+
+        QCOMPARE(popupText(), message);
+        QCOMPARE(restarts, restored ? 1 : 0);
+        QCOMPARE(frame.notice(), restored ? QStringLiteral("تم استعادة النسخة الاحتياطية بنجاح") : QString());
+        QVERIFY(DatabaseManager::instance().isOpen());
+        QCOMPARE(liveStudent(), restored ? QStringLiteral("نسخة") : QStringLiteral("الحالي"));
+        if (restored)
+            QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد النسخة"));
+    }
+
+    void wipeStartsOnlyOnALongPress()
+    {
+        test::TestDocuments docs;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        AppSettings::loadFromRow({{QStringLiteral("infoApp"), 1}, {QStringLiteral("titleApp"), "معهد الأمل"}});
+        Frame frame;
+        int dialogs = 0;
+        setDialogHook([&](QDialog *dialog) {
+            ++dialogs;
+            auto *wipe = qobject_cast<WipeDialog *>(dialog);
+            QVERIFY(wipe);
+            wipe->checkBox()->setChecked(true);
+            wipe->yesButton()->click();
+        });
+        QWidget *tile = frame.page->findChild<QWidget *>(QStringLiteral("wipeTile"));
+        QVERIFY(tile);
+
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTest::qWait(Backup::kLongPressMs * 2);
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(test::scalar("SELECT count(*) FROM student"), 1);
+
+        QTest::mousePress(tile, Qt::LeftButton);
+        QTRY_COMPARE(dialogs, 1);
+        QTest::mouseRelease(tile, Qt::LeftButton);
+        QCOMPARE(popupText(), QStringLiteral("تم الحذف بنجاح ✔"));
+        QCOMPARE(test::scalar("SELECT count(*) FROM student"), 0);
+        QCOMPARE(test::scalar("SELECT count(*) FROM classes"), 7);
+        QVERIFY(!AppSettings::current().present);
+        QCOMPARE(BackupService::safetyCopies().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestBackupPage)
+#include "tst_backup.moc"
