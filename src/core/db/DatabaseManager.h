@@ -111,6 +111,33 @@ public:
 
     // ===== Cycles and subscriptions (store/cycles.cpp) =====
 
+    // The new cycle's cycle_id, or 0 when it was not saved (the reason is logged). Never throws.
+    qint64 addCycle(const QString &title, const QString &duration, double cost, const QString &currency,
+                    double percentage, qint64 teacher, qint64 subject, const QString &startDate,
+                    const QString &endDate, const QString &day, const QString &timeStart, const QString &timeEnd);
+    // Rows changed (0 when no cycle has the id). Throws on a database error.
+    int updateCycle(qint64 cycleId, const QString &title, const QString &duration, double cost,
+                    const QString &currency, double percentage, qint64 teacher, qint64 subject,
+                    const QString &startDate, const QString &endDate, const QString &day, const QString &timeStart,
+                    const QString &timeEnd);
+    // Rows deleted; throws while subscriptions or payments refer to the cycle.
+    int deleteCycle(qint64 cycleId);
+
+    // One report row per cycle, newest first. An empty id means "not restricted": with a teacher id
+    // only that teacher's cycles, with a student id only that student's cycles and figures.
+    // Each payment counts once however often its student is subscribed. Never throws: a failure is
+    // logged and gives an empty list.
+    Rows fetchCycleFinancialReport(const QString &studentId = QString(), const QString &teacherId = QString());
+    // One payment state row per student subscribed to the cycle, by stud_id. Throws on error.
+    Rows getCyclePayments(qint64 cycleId);
+
+    // One row per subscription, newest first; all of them, or one student's (empty id: all).
+    Rows getAllSubscribes(const QString &studentId = QString());
+    // The new subscribe_id. Throws when the student or cycle does not exist.
+    qint64 addSubscribe(const QString &studentId, const QString &cycleId);
+    // Rows deleted. The student's payments stay.
+    int deleteSubscribe(qint64 subscribeId);
+
     // ===== end of cycles =====
 
 
