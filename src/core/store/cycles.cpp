@@ -1,0 +1,254 @@
+#include "db/DatabaseManager.h"
+
+#include <QDebug>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace calvetra {
+
+namespace {
+
+void log(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+void bindText(SQLite::Statement &query, int index, const QString &text)
+{
+    query.bind(index, text.toStdString());
+}
+
+// An id typed as text: bound as an integer when it reads as one, so the indexes serve it;
+// anything else stays text and matches no row.
+QVariant idValue(const QString &id)
+{
+    bool ok = false;
+    const qint64 number = id.trimmed().toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant(id);
+}
+
+// The twelve values of a cycle in the order of its column list, from index `first`.
+void bindCycle(SQLite::Statement &query, int first, const QString &title, const QString &duration, double cost,
+               const QString &currency, double percentage, qint64 teacher, qint64 subject, const QString &startDate,
+               const QString &endDate, const QString &day, const QString &timeStart, const QString &timeEnd)
+{
+    bindText(query, first, title);
+    bindText(query, first + 1, duration);
+    query.bind(first + 2, cost);
+    bindText(query, first + 3, currency);
+    query.bind(first + 4, percentage);
+    query.bind(first + 5, static_cast<int64_t>(teacher));
+    query.bind(first + 6, static_cast<int64_t>(subject));
+    bindText(query, first + 7, startDate);
+    bindText(query, first + 8, endDate);
+    bindText(query, first + 9, day);
+    bindText(query, first + 10, timeStart);
+    bindText(query, first + 11, timeEnd);
+}
+
+} // namespace
+
+qint64 DatabaseManager::addCycle(const QString &title, const QString &duration, double cost, const QString &currency,
+                                 double percentage, qint64 teacher, qint64 subject, const QString &startDate,
+                                 const QString &endDate, const QString &day, const QString &timeStart,
+                                 const QString &timeEnd)
+{
+    try {
+        SQLite::Database &db = database();
+        SQLite::Statement insert(db, "INSERT OR REPLACE INTO cycles (title, duration, cost, currency, percentage, "
+                                     "teacher, subject, startDate, endDate, day, time_start, time_end) VALUES "
+                                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        bindCycle(insert, 1, title, duration, cost, currency, percentage, teacher, subject, startDate, endDate, day,
+                  timeStart, timeEnd);
+        insert.exec();
+        const qint64 id = db.getLastInsertRowid();
+        log(QStringLiteral("تم إضافة الدورة بنجاح"));
+        return id;
+    } catch (const std::exception &error) {
+        log(QStringLiteral("حدث خطأ أثناء الإضافة: ") + QString::fromUtf8(error.what()));
+        return 0;
+    }
+}
+
+int DatabaseManager::updateCycle(qint64 cycleId, const QString &title, const QString &duration, double cost,
+                                 const QString &currency, double percentage, qint64 teacher, qint64 subject,
+                                 const QString &startDate, const QString &endDate, const QString &day,
+                                 const QString &timeStart, const QString &timeEnd)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement update(db, "UPDATE cycles SET title = ?, duration = ?, cost = ?, currency = ?, "
+                                 "percentage = ?, teacher = ?, subject = ?, startDate = ?, endDate = ?, day = ?, "
+                                 "time_start = ?, time_end = ? WHERE cycle_id = ?");
+    bindCycle(update, 1, title, duration, cost, currency, percentage, teacher, subject, startDate, endDate, day,
+              timeStart, timeEnd);
+    update.bind(13, static_cast<int64_t>(cycleId));
+    update.exec();
+    return _changes(db);
+}
+
+int DatabaseManager::deleteCycle(qint64 cycleId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement remove(db, "DELETE FROM cycles WHERE cycle_id = ?");
+    remove.bind(1, static_cast<int64_t>(cycleId));
+    remove.exec();
+    return _changes(db);
+}
+
+Rows DatabaseManager::fetchCycleFinancialReport(const QString &studentId, const QString &teacherId)
+{
+    try {
+        SQLite::Database &db = database();
+        const bool oneStudent = !studentId.isEmpty();
+        const bool oneTeacher = !teacherId.isEmpty();
+
+        // ?1 is the student, ?2 the teacher. Each restriction is applied where an index serves it,
+        // so one student's or one teacher's report never reads the whole payment table.
+        QString subscribed, payments;
+        if (oneStudent) {
+            subscribed = QStringLiteral(" WHERE student = ?1");
+            payments = QStringLiteral(" WHERE student = ?1");
+        } else if (oneTeacher) {
+            subscribed = QStringLiteral(" WHERE cycles IN (SELECT cycle_id FROM cycles WHERE teacher = ?2)");
+            payments = subscribed;
+        } else {
+            // Every payment is read: one pass in table order and a sort beat a lookup per payment.
+            payments = QStringLiteral(" NOT INDEXED");
+        }
+
+        // A student's payments for a cycle are summed once and count only while the student is
+        // subscribed to it, however many times.
+        QString sql =
+            QStringLiteral("WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe") +
+            subscribed +
+            QStringLiteral(" GROUP BY cycles), "
+                           "paid AS (SELECT cycles, student, SUM(money) AS money FROM pay") +
+            payments +
+            QStringLiteral(
+                " GROUP BY cycles, student), "
+                "paying AS (SELECT cycles, COUNT(*) AS students, SUM(money) AS money FROM paid "
+                "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = paid.cycles AND s.student = paid.student) "
+                "GROUP BY cycles) "
+                "SELECT c.cycle_id, c.title, c.duration, c.startDate, c.endDate, c.cost, c.day, c.time_start, "
+                "c.time_end, c.currency, "
+                "c.percentage AS institute_percentage, "
+                "100 - c.percentage AS teacher_percentage, "
+                "IFNULL(pg.money, 0) AS total_paid, "
+                "c.percentage / 100.0 * IFNULL(pg.money, 0) AS institute_revenue, "
+                "(100 - c.percentage) / 100.0 * IFNULL(pg.money, 0) AS teacher_revenue, "
+                "c.cost * IFNULL(e.students, 0) AS total_revenue, "
+                "c.cost * IFNULL(e.students, 0) - IFNULL(pg.money, 0) AS remaining_or_required_revenue, "
+                "t.fullname AS teacher_name, "
+                "sub.sub_title AS subject_title, "
+                "c.date AS cycle_date, "
+                "IFNULL(e.students, 0) AS enrolled_students, "
+                "IFNULL(pg.students, 0) AS paying_students, "
+                "IFNULL(e.students, 0) - IFNULL(pg.students, 0) AS non_paying_students, "
+                "sub.sub_id, t.teach_id "
+                "FROM cycles c ");
+        // For one student only the cycles the student is subscribed to.
+        sql += oneStudent ? QStringLiteral("JOIN enrolled e ON e.cycles = c.cycle_id ")
+                          : QStringLiteral("LEFT JOIN enrolled e ON e.cycles = c.cycle_id ");
+        sql += QStringLiteral("LEFT JOIN paying pg ON pg.cycles = c.cycle_id "
+                              "LEFT JOIN teachers t ON c.teacher = t.teach_id "
+                              "LEFT JOIN subjects sub ON c.subject = sub.sub_id "
+                              "WHERE 1=1");
+        if (oneTeacher)
+            sql += QStringLiteral(" AND t.teach_id = ?2");
+        sql += QStringLiteral(" ORDER BY c.date DESC, c.cycle_id DESC");
+
+        SQLite::Statement query(db, sql.toStdString());
+        if (oneStudent)
+            bindValue(query, 1, idValue(studentId));
+        if (oneTeacher)
+            bindValue(query, 2, idValue(teacherId));
+        return _toList(query);
+    } catch (const std::exception &error) {
+        log(QStringLiteral("Error fetching cycle financial report: ") + QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
+Rows DatabaseManager::getCyclePayments(qint64 cycleId)
+{
+    SQLite::Database &db = database();
+    // Students subscribed twice are listed once, with their payments counted once.
+    SQLite::Statement query(
+        db, "SELECT s.stud_id, s.fullname AS student_name, "
+            "IFNULL(p.payments, 0) AS payments_count, "
+            "CASE WHEN s.isFree = 1 THEN 0 ELSE IFNULL(p.money, 0) END AS amount_paid, "
+            "CASE WHEN s.isFree = 1 THEN 0 ELSE c.cost - IFNULL(p.money, 0) END AS amount_remaining, "
+            "c.currency, "
+            "CASE WHEN s.isFree = 1 THEN 'معفي' WHEN p.money > 0 THEN 'دافع' ELSE 'غير دافع' END "
+            "AS payment_status, "
+            "p.last_date AS last_payment_date "
+            "FROM (SELECT DISTINCT student FROM subscribe WHERE cycles = ?1) sub "
+            "JOIN student s ON s.stud_id = sub.student "
+            "JOIN cycles c ON c.cycle_id = ?1 "
+            "LEFT JOIN (SELECT student, COUNT(*) AS payments, SUM(money) AS money, MAX(date) AS last_date "
+            "FROM pay WHERE cycles = ?1 GROUP BY student) p ON p.student = s.stud_id "
+            "ORDER BY s.stud_id");
+    query.bind(1, static_cast<int64_t>(cycleId));
+    return _toList(query);
+}
+
+Rows DatabaseManager::getAllSubscribes(const QString &studentId)
+{
+    SQLite::Database &db = database();
+    const bool oneStudent = !studentId.isEmpty();
+    QVariantList values;
+    // Payments summed once per (student, cycle): every subscription of the pair shows the same sums.
+    QString sql = QStringLiteral(
+        "SELECT sub.subscribe_id, st.fullname AS student, t.fullname AS teacher, sub.date AS subscribe_date, "
+        "c.title AS course_title, c.cost AS course_cost, c.currency, "
+        "IFNULL(p.money, 0) AS amount_paid, "
+        "c.cost - IFNULL(p.money, 0) AS amount_remaining, "
+        "CASE WHEN st.isFree = 1 THEN 'معفي' "
+        "WHEN IFNULL(p.money, 0) >= c.cost THEN 'مكتمل الدفع' "
+        "WHEN IFNULL(p.money, 0) > 0 THEN 'دافع جزئياً' "
+        "ELSE 'غير دافع' END AS payment_status, "
+        "p.last_date AS last_payment_date "
+        "FROM subscribe sub "
+        "INNER JOIN student st ON st.stud_id = sub.student "
+        "INNER JOIN cycles c ON c.cycle_id = sub.cycles "
+        "INNER JOIN teachers t ON t.teach_id = c.teacher "
+        "LEFT JOIN (SELECT student, cycles, SUM(money) AS money, MAX(date) AS last_date FROM pay");
+    if (oneStudent) {
+        sql += QStringLiteral(" WHERE student = ?");
+        values << idValue(studentId);
+    } else {
+        sql += QStringLiteral(" NOT INDEXED"); // all payments: one pass in table order, no lookup each
+    }
+    sql += QStringLiteral(" GROUP BY student, cycles) p ON p.student = st.stud_id AND p.cycles = c.cycle_id "
+                          "WHERE 1=1");
+    if (oneStudent) {
+        sql += QStringLiteral(" AND st.stud_id = ?");
+        values << idValue(studentId);
+    }
+    sql += QStringLiteral(" ORDER BY sub.date DESC, sub.subscribe_id DESC");
+
+    SQLite::Statement query(db, sql.toStdString());
+    bindAll(query, values);
+    return _toList(query);
+}
+
+qint64 DatabaseManager::addSubscribe(const QString &studentId, const QString &cycleId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement insert(db, "INSERT OR REPLACE INTO subscribe (student, cycles) VALUES (?, ?)");
+    bindValue(insert, 1, idValue(studentId));
+    bindValue(insert, 2, idValue(cycleId));
+    insert.exec();
+    return db.getLastInsertRowid();
+}
+
+int DatabaseManager::deleteSubscribe(qint64 subscribeId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement remove(db, "DELETE FROM subscribe WHERE subscribe_id = ?");
+    remove.bind(1, static_cast<int64_t>(subscribeId));
+    remove.exec();
+    return _changes(db);
+}
+
+} // namespace calvetra
