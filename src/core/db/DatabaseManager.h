@@ -203,6 +203,30 @@ public:
 
     // ===== Attendance (store/attendance.cpp) =====
 
+    // Records a student present at a lecture today. `form` is "id" (code holds the stud_id) or
+    // "card" (code is a card code). Answers exactly one of {id: "done"}, {state: "User not found"},
+    // {state: "Already done"}, {error: true, msg: reason}; never throws.
+    Row insertAttendance(int courseId, const QString &form, const QString &code, const QString &year);
+
+    // True when the attendance row was deleted; a database error is logged and answers false.
+    bool deleteAttendance(qint64 attendanceId);
+
+    // The students of a level, sections and shift present at a lecture on a day (yyyy-MM-dd):
+    // a_id, stud_id, fullname, gender, time; latest recording first. Logs and answers [] on error.
+    Rows fetchAttendanceStudents(int classId, const QStringList &classTypes, int courseId, const QString &day,
+                                 const QString &study);
+
+    // The overview lists of a class. classTypes is the list text ("[A, B]"); mode is "الطلاب"
+    // (all), "الحضور" (present) or "الغياب" (absent: no row for that lecture on that day); the
+    // last two need course and date. Any other call answers []. Database errors are thrown.
+    Rows getStudentAttendanceOverview(const QString &classTypes, int classId, const QString &study,
+                                      const QString &mode, const QVariant &course = QVariant(),
+                                      const QString &date = QString());
+
+    // The lectures of a shift, sections and level (course rows), newest first; [] without
+    // sections. Logs and answers [] on error.
+    Rows fetchAttendanceCourses(int classId, const QStringList &classTypes, const QString &study);
+
     // ===== end of attendance =====
 
 
