@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -60,6 +61,15 @@ public:
     Rows getData(const QString &type, const QVariantMap &params = {});
 
     // ===== Institute settings (store/settings.cpp) =====
+
+    // The first (and only) row of `setting`, or nothing when the table is empty. Errors reach
+    // the caller.
+    std::optional<Row> getFirstSetting();
+
+    // Writes the settings JSON record as row 1: inserted the first time, replaced after that.
+    // Returns the nine values written, or nothing (logged) when the record cannot be read or
+    // the row cannot be written.
+    std::optional<Row> saveSettings(const QString &json);
 
     // ===== end of settings =====
 
