@@ -1,12 +1,14 @@
 #include "shell/MyApp.h"
 
+#include "common/Navigator.h"
+#include "shell/MyHomePageWindows.h"
+#include "shell/SplashScreen.h"
 #include "shell/WindowControl.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
-#include "common/Navigator.h"
-
 #include <QVBoxLayout>
 
 namespace calvetra {
@@ -21,9 +23,28 @@ MyApp::MyApp(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
 
-    auto *placeholder = new QLabel(QStringLiteral("Calvetra"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    m_navigator->replaceAll(placeholder);
+    // The splash screen is simply the first screen: it is not revealed like a replaced frame.
+    const bool animations = Navigator::animationsEnabled();
+    Navigator::setAnimationsEnabled(false);
+    m_navigator->replaceAll(new SplashScreen);
+    Navigator::setAnimationsEnabled(animations);
+}
+
+void MyApp::restartFrame()
+{
+    PageTransition(new SplashScreen);
+}
+
+void MyApp::closeEvent(QCloseEvent *event)
+{
+    MyHomePageWindows *page = MyHomePageWindows::listener();
+    if (page && page->window() == this && !page->onWindowClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The program ends with its window, whatever other top-level window is still around.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void MyApp::setUpWindow()

@@ -23,6 +23,13 @@ public:
 
     Navigator *navigator() const { return m_navigator; }
 
+    // Builds the frame again from the splash screen (after a restore replaced the database).
+    static void restartFrame();
+
+protected:
+    // While the main window page exists every close request becomes the exit question.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     Navigator *m_navigator;
 };

@@ -1,0 +1,294 @@
+#include "TestSupport.h"
+#include "common/Dialogs.h"
+#include "common/Navigator.h"
+#include "shell/About.h"
+#include "shell/AboutDetails.h"
+#include "shell/AdminPanel.h"
+#include "shell/HomeScreen.h"
+#include "shell/InfoApp.h"
+#include "shell/MyApp.h"
+#include "shell/MyHomePageWindows.h"
+#include "shell/ParagraphText.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("هل أنت متأكد أنك تريد الخروج من التطبيق؟");
+
+// The window as the program shows it once the splash screen has handed over.
+struct Shell
+{
+    test::TestDocuments docs;
+    MyApp window;
+
+    Shell()
+    {
+        window.setUpWindow();
+        PageTransition(new MyHomePageWindows);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Navigator *navigator() const { return window.navigator(); }
+
+    HomeScreen *home() const { return window.findChild<HomeScreen *>(); }
+
+    template <typename T> T *inTop(const QString &name = {}) const { return navigator()->top()->findChild<T *>(name); }
+};
+
+void click(QWidget *widget)
+{
+    QVERIFY2(widget, "widget not found");
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// Receives the links the About screen opens.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        Navigator::setAnimationsEnabled(false);
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.4.1"));
+    }
+
+    void cleanup() { setDialogHook({}); }
+
+    void exitQuestion_data()
+    {
+        QTest::addColumn<bool>("viaTitleBar");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("title bar, no") << true << "exitNo" << true;
+        QTest::newRow("title bar, yes") << true << "exitYes" << false;
+        QTest::newRow("system close, no") << false << "exitNo" << true;
+        QTest::newRow("system close, yes") << false << "exitYes" << false;
+    }
+
+    void exitQuestion()
+    {
+        QFETCH(bool, viaTitleBar);
+        QFETCH(QString, answer);
+        QFETCH(bool, staysOpen);
+        Shell shell;
+        QStringList asked;
+        setDialogHook([&](QDialog *dialog) {
+            asked << dialog->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text();
+            click(dialog->findChild<QPushButton *>(answer));
+        });
+
+        if (viaTitleBar)
+            click(shell.window.findChild<QWidget *>(QStringLiteral("myApp"))
+                      ->findChild<QWidget *>(QStringLiteral("closeButton")));
+        else
+            shell.window.close();
+
+        QCOMPARE(asked, QStringList{kQuestion});
+        QCOMPARE(shell.window.isVisible(), staysOpen);
+        if (staysOpen) {
+            // Still answering: a later request asks again.
+            shell.window.close();
+            QCOMPARE(asked.size(), 2);
+        }
+    }
+
+    void closeDuringSplashNeedsNoAnswer()
+    {
+        test::TestDocuments docs;
+        MyApp window;
+        window.setUpWindow();
+        int asked = 0;
+        setDialogHook([&](QDialog *) { ++asked; });
+        window.close();
+        QCOMPARE(asked, 0);
+        QVERIFY(!window.isVisible());
+    }
+
+    void maximizeThenRestoreThroughTheTitleBar()
+    {
+        Shell shell;
+        const QRect area = shell.window.screen()->availableGeometry();
+        QVERIFY2(area.width() > 800 && area.height() > 600, "the test screen must be larger than 800 × 600");
+        QCOMPARE(shell.window.geometry(), area); // starts maximised
+
+        QWidget *maximize = shell.window.findChild<QWidget *>(QStringLiteral("myApp"))
+                                ->findChild<QWidget *>(QStringLiteral("maximizeButton"));
+        click(maximize);
+        QCOMPARE(shell.window.size(), QSize(800, 600));
+        QCOMPARE(shell.window.geometry().center(), area.center());
+        click(maximize);
+        QCOMPARE(shell.window.geometry(), area);
+    }
+
+    void railOrBottomBarKeepsThePage()
+    {
+        test::TestDocuments docs;
+        QWidget host;
+        host.setLayoutDirection(Qt::RightToLeft);
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *home = new HomeScreen;
+        layout->addWidget(home);
+        host.resize(900, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        auto *rail = home->findChild<QWidget *>(QStringLiteral("navRail"));
+        auto *bar = home->findChild<QWidget *>(QStringLiteral("bottomBar"));
+        auto *pages = home->findChild<QStackedWidget *>(QStringLiteral("homePages"));
+        QVERIFY(rail->isVisible());
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(rail->geometry().right(), home->width() - 1); // the start side is the right
+
+        click(home->findChild<QWidget *>(QStringLiteral("railItem2")));
+        QCOMPARE(home->selectedIndex(), 2);
+        QVERIFY(qobject_cast<AdminPanel *>(pages->currentWidget()));
+
+        const QList<QPair<int, bool>> widths = {{599, false}, {400, false}, {600, true}, {1200, true}, {500, false}};
+        for (const auto &[width, wide] : widths) {
+            host.resize(width, 600);
+            QCOMPARE(home->width(), width);
+            QCOMPARE(rail->isVisible(), wide);
+            QCOMPARE(bar->isVisible(), !wide);
+            QVERIFY(qobject_cast<AdminPanel *>(pages->currentWidget()));
+            auto *entry =
+                home->findChild<QAbstractButton *>(wide ? QStringLiteral("railItem2") : QStringLiteral("barItem2"));
+            QVERIFY(entry->isChecked());
+        }
+
+        // Narrow: the bar switches pages too, and the page survives going wide again.
+        click(home->findChild<QWidget *>(QStringLiteral("barItem3")));
+        host.resize(800, 600);
+        QCOMPARE(home->selectedIndex(), 3);
+        QVERIFY(home->findChild<QAbstractButton *>(QStringLiteral("railItem3"))->isChecked());
+    }
+
+    void adminEntryOpensItsScreen_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("label");
+        const QStringList labels = {"الاحصائية",       "المعلمين",     "الطلاب",     "الطلاب المتخرجين",
+                                    "المواد الدراسية", "الدورات",      "الاشتراكات", "الدفع",
+                                    "الكورس الدراسي",  "تغير المراحل", "المصاريف",   "الدرجات"};
+        for (int i = 0; i < labels.size(); ++i)
+            QTest::newRow(qPrintable(QString::number(i + 1))) << i + 1 << labels.at(i);
+    }
+
+    void adminEntryOpensItsScreen()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, label);
+        Shell shell;
+        click(shell.home()->findChild<QWidget *>(QStringLiteral("railItem2")));
+        auto *button = shell.home()->findChild<QPushButton *>(QStringLiteral("adminButton%1").arg(order));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->text(), label);
+        QCOMPARE(button->width(), 300);
+
+        click(button);
+        QCOMPARE(shell.navigator()->depth(), 2);
+        QVERIFY(shell.inTop<QWidget>(QStringLiteral("CustomWindowTitleBar"))->isVisible());
+        auto *title = shell.inTop<QLabel>(QStringLiteral("appBarTitle"));
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->text(), label);
+
+        click(shell.inTop<QWidget>(QStringLiteral("backButton")));
+        QCOMPARE(shell.navigator()->depth(), 1);
+        QCOMPARE(shell.home()->selectedIndex(), 2);
+    }
+
+    void titleBarIconOpensTheSettings()
+    {
+        Shell shell;
+        click(shell.window.findChild<QWidget *>(QStringLiteral("myApp"))
+                  ->findChild<QWidget *>(QStringLiteral("titleBarIcon")));
+        QCOMPARE(shell.navigator()->depth(), 2);
+        QVERIFY(shell.inTop<InfoApp>());
+        QVERIFY(shell.inTop<QWidget>(QStringLiteral("CustomWindowTitleBar"))->isVisible());
+    }
+
+    void aboutShowsTheVersionAndOpensItsEntries()
+    {
+        Shell shell;
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        const auto unset = qScopeGuard([] {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
+            QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        });
+
+        click(shell.home()->findChild<QWidget *>(QStringLiteral("aboutButton")));
+        QCOMPARE(shell.navigator()->depth(), 2);
+        QVERIFY(shell.inTop<About>());
+        QCOMPARE(shell.inTop<QLabel>(QStringLiteral("versionText"))->text(), QStringLiteral("V 2.4.1"));
+        QCOMPARE(shell.inTop<QLabel>(QStringLiteral("H1"))->text(), QStringLiteral("Calvetra"));
+        const QList<ParagraphText *> paragraphs = shell.inTop<About>()->findChildren<ParagraphText *>();
+        QCOMPARE(paragraphs.size(), 6);
+        const QStringList openings = {"Calvetra", "أولاً،", "ثانيًا،", "ثالثًا،", "رابعًا،", "باختصار،"};
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(paragraphs.at(i)->plainText().startsWith(openings.at(i)));
+
+        click(shell.inTop<QWidget>(QStringLiteral("contactPhone")));
+        click(shell.inTop<QWidget>(QStringLiteral("contactTelegram")));
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.at(0).scheme(), QStringLiteral("tel"));
+        QCOMPARE(catcher.urls.at(1).host(), QStringLiteral("t.me"));
+
+        click(shell.inTop<QWidget>(QStringLiteral("developerEntry")));
+        QCOMPARE(shell.navigator()->depth(), 3);
+        auto *details = shell.inTop<AboutDetails>();
+        QVERIFY(details);
+        QCOMPARE(details->tag(), QStringLiteral("1"));
+        QVERIFY(details->findChild<QLabel *>(QStringLiteral("detailsTown"))->text().startsWith(QLatin1Char('@')));
+    }
+};
+
+// The offscreen screen is 800 × 600 by default, the very size a restore goes back to; give the
+// tests a laptop-sized screen instead.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir config;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString file = config.filePath(QStringLiteral("screen.json"));
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1366, "height": 768,
+                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        out.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
+    }
+    QApplication app(argc, argv);
+    TestShell test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shell.moc"
