@@ -1,0 +1,76 @@
+#pragma once
+
+#include "print/PrintOutcome.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QPrinter;
+
+namespace calvetra {
+
+// The print preview screen "Print - طباعة": shows the pages of a written document, prints it, saves
+// it under its file name, and lays it out again on A4 or Letter.
+//
+// Opening it after a printing function:
+//     const PrintOutcome outcome = printTable(rows, shift, sections, levelTitle);
+//     if (!outcome.ok())
+//         return showMessage(outcome.message(), this);
+//     auto *preview = new ShowPDF(outcome);   // then push it like any other screen
+class ShowPDF : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The file already written on A4 (shown as is), the name it is saved under, and the builder
+    // that paints it again for Letter or a printer.
+    ShowPDF(const QString &pdfPath, const QString &fileName, DocumentBuilder build, QWidget *parent = nullptr);
+    explicit ShowPDF(const PrintOutcome &outcome, QWidget *parent = nullptr);
+    ~ShowPDF() override;
+
+    QPdfDocument *document() const { return m_document; }
+
+    QString fileName() const { return m_fileName; }
+
+    PaperSize paperSize() const { return m_paper; }
+
+    // Asks for a printer (the print dialog) and paints the document on it at the printer's
+    // resolution; false when cancelled or painting failed.
+    bool print();
+
+    // Asks where to save (the save dialog, suggesting the file name in the documents folder) and
+    // writes the document shown; false when cancelled or writing failed.
+    bool save();
+
+    // Lays the document out on the paper and shows it; the page shown before stays when that fails.
+    bool setPaperSize(PaperSize paper);
+
+    // Test seams. The print dialog: sets up the printer and answers whether to print. The save
+    // dialog: answers the chosen path, empty when cancelled. An empty function restores the real one.
+    using PrintDialog = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    using SaveDialog = std::function<QString(QWidget *parent, const QString &suggestedPath)>;
+    static void setPrintDialog(PrintDialog dialog);
+    static void setSaveDialog(SaveDialog dialog);
+
+private:
+    void showPdf(const QByteArray &pdf);
+    void setStatus(const QString &text);
+
+    QString m_fileName;
+    DocumentBuilder m_build;
+    PaperSize m_paper = PaperSize::A4;
+    QByteArray m_bytes; // the document shown, read by the view through m_buffer
+    QBuffer m_buffer;
+    QPdfDocument *m_document;
+    QPdfView *m_view;
+    QComboBox *m_paperBox;
+    QLabel *m_status;
+};
+
+} // namespace calvetra

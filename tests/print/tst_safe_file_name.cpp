@@ -1,0 +1,60 @@
+#include "text/SafeFileName.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace calvetra;
+
+class TestSafeFileName : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("arabic name kept") << "pay_علي حسن.pdf"
+                                          << "pay_علي حسن.pdf";
+        QTest::newRow("climbing") << "a/../b"
+                                  << "a___b";
+        QTest::newRow("windows climbing") << "..\\..\\Windows"
+                                          << "____Windows";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "_etc_passwd";
+        QTest::newRow("dot dot alone") << ".."
+                                       << "_";
+        QTest::newRow("dot alone") << "."
+                                   << "_";
+        QTest::newRow("empty") << ""
+                               << "_";
+        QTest::newRow("refused characters") << "a<b>c:d\"e|f?g*h"
+                                            << "a_b_c_d_e_f_g_h";
+        QTest::newRow("control characters") << QString("x\ny\tz") + QChar(0x7F) << "x_y_z_";
+        QTest::newRow("bidi override") << QString("pay_") + QChar(0x202E) + "fdp.exe"
+                                       << "pay__fdp.exe";
+        QTest::newRow("trailing dot and space") << "name. "
+                                                << "name__";
+        QTest::newRow("class title") << "B1/A_الأحد_الحضور.pdf"
+                                     << "B1_A_الأحد_الحضور.pdf";
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, safe);
+        const QString result = safeFileName(name);
+        QCOMPARE(result, safe);
+
+        // Joined to a folder, the name stays a file right inside it.
+        const QDir folder(QDir::tempPath());
+        const QFileInfo joined(folder.filePath(result));
+        QCOMPARE(joined.absolutePath(), folder.absolutePath());
+        QCOMPARE(joined.fileName(), result);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafeFileName)
+#include "tst_safe_file_name.moc"

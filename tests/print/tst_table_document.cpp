@@ -1,0 +1,290 @@
+#include "app/Paths.h"
+#include "common/ScannerDecoder.h"
+#include "print/QrCode.h"
+#include "print/printTable.h"
+#include "settings/AppSettings.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+Row settingsRow(const QString &year)
+{
+    return Row{{"infoApp", "1"},
+               {"titleApp", "معهد النور"},
+               {"subTitleApp", "ن-12"},
+               {"theYear", year},
+               {"theAddress", "بغداد"},
+               {"thePhone", "07700000000"},
+               {"logoApp", QString::fromLatin1(AppSettings::defaultLogo().toBase64())}};
+}
+
+Rows students(int count)
+{
+    Rows rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append(Row{{"stud_name", QStringLiteral("طالب رقم %1").arg(i)},
+                        {"phone1", "0770123456"},
+                        {"phone2", "0780654321"},
+                        {"code", QString::number(1000 + i)}});
+    return rows;
+}
+
+// The page's text without the breaks the reader puts between separately placed glyphs.
+QString pageText(QPdfDocument &pdf, int page)
+{
+    return pdf.getAllText(page).text().remove(QRegularExpression("[\\s\\p{C}]"));
+}
+} // namespace
+
+class TestTableDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+        QCOMPARE(QDir(Paths::tempDir()).canonicalPath(), QDir(m_temp.path()).canonicalPath());
+    }
+
+    void init()
+    {
+        AppSettings::reset();
+        AppSettings::loadFromRow(settingsRow("2024-2025"));
+        QFile::remove(classListPath());
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("perPage");
+        QTest::newRow("one row") << 1 << QList<int>{1};
+        QTest::newRow("22 rows") << 22 << QList<int>{22};
+        QTest::newRow("23 rows") << 23 << QList<int>{22, 1};
+        QTest::newRow("50 rows") << 50 << QList<int>{22, 28};
+        QTest::newRow("51 rows") << 51 << QList<int>{22, 28, 1};
+    }
+
+    void paging()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, perPage);
+
+        QList<int> sizes;
+        for (const RowRange &range : pageRanges(rows))
+            sizes.append(range.count());
+        QCOMPARE(sizes, perPage);
+
+        const PrintOutcome outcome = printTable(students(rows), "صباحي", "[A, B]", "A1");
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.filePath, classListPath());
+        QCOMPARE(outcome.fileName, QStringLiteral("student_info.pdf"));
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(outcome.filePath), QPdfDocument::Error::None);
+        QCOMPARE(pdf.pageCount(), perPage.size());
+        QCOMPARE(pdf.pagePointSize(0).toSize(), QSize(595, 842));
+
+        // The last page holds the last rows and no earlier one.
+        const QString last = pageText(pdf, pdf.pageCount() - 1);
+        QVERIFY(last.contains(QString::number(1000 + rows)));
+        QVERIFY(last.contains(QString::number(1000 + rows - perPage.last() + 1)));
+        if (pdf.pageCount() > 1)
+            QVERIFY(!last.contains(QString::number(1000 + rows - perPage.last())));
+    }
+
+    void emptyValuesReadNone()
+    {
+        const Rows rows{Row{{"stud_name", "زينب"}, {"phone1", "0770"}, {"code", "null"}},
+                        Row{{"stud_name", "علي"}, {"phone1", ""}, {"phone2", QVariant()}, {"code", "C-7"}}};
+        const TableData table = classListTable(rows);
+        QCOMPARE(table.headers, QStringList({"#", "اسم الطالب", "قم الهاتف الاول", "رقم الهاتف الثاني", "رقم الهوية"}));
+        QCOMPARE(table.rows.at(0), QStringList({"1", "زينب", "0770", kNoneText, kNoneText}));
+        QCOMPARE(table.rows.at(1), QStringList({"2", "علي", kNoneText, kNoneText, "C-7"}));
+    }
+
+    void headerCarriesYearInForce()
+    {
+        QVERIFY(printTable(students(3), "مسائي", "[A]", "B2").ok());
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(classListPath()), QPdfDocument::Error::None);
+        QVERIFY(pageText(pdf, 0).contains("2024-2025"));
+        pdf.close();
+
+        AppSettings::loadFromRow(settingsRow("2030-2031"));
+        QVERIFY(printTable(students(3), "مسائي", "[A]", "B2").ok());
+        QCOMPARE(pdf.load(classListPath()), QPdfDocument::Error::None);
+        const QString text = pageText(pdf, 0);
+        QVERIFY(text.contains("2030-2031"));
+        QVERIFY(!text.contains("2024-2025"));
+    }
+
+    void missingSettingsWriteNothing_data()
+    {
+        QTest::addColumn<Row>("row");
+        QTest::newRow("never saved") << Row();
+        Row noTitle = settingsRow("2024");
+        noTitle.insert("titleApp", "");
+        QTest::newRow("no title") << noTitle;
+        Row noLogo = settingsRow("2024");
+        noLogo.insert("logoApp", "");
+        QTest::newRow("no logo") << noLogo;
+    }
+
+    void missingSettingsWriteNothing()
+    {
+        QFETCH(Row, row);
+        AppSettings::reset();
+        if (!row.isEmpty())
+            AppSettings::loadFromRow(row);
+        const PrintOutcome outcome = printTable(students(5), "صباحي", "[A]", "A1");
+        QCOMPARE(outcome.error, PrintError::SettingsMissing);
+        QCOMPARE(outcome.message(), QStringLiteral("يرجى حفظ معلومات المعهد اولاً"));
+        QVERIFY(!outcome.build);
+        QVERIFY(!QFile::exists(classListPath()));
+    }
+
+    void letterLayout()
+    {
+        const PrintOutcome outcome = printTable(students(50), "صباحي", "[A]", "A1");
+        QVERIFY(outcome.ok());
+        QByteArray bytes = pdfBytes(outcome.build, PaperSize::Letter);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(pdf.pageCount(), 2);
+        QCOMPARE(pdf.pagePointSize(1).toSize(), QSize(612, 792));
+    }
+
+    void qrCodeSurvivesPdf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("payment number") << "1042";
+        QTest::newRow("arabic text") << "دفعة رقم 7";
+    }
+
+    void qrCodeSurvivesPdf()
+    {
+        QFETCH(QString, text);
+        const QrCode code = QrCode::encode(text);
+        QVERIFY(!code.isNull());
+
+        const DocumentBuilder build = [&code](QPagedPaintDevice &device, PaperSize paper) {
+            TableDocument doc(device, PageFormat::withMargins(paper, 30));
+            doc.addText("فاتورة", TextStyle{18, true});
+            doc.addQrCode(code, 160);
+            return doc.finish();
+        };
+        QByteArray bytes = pdfBytes(build);
+        QVERIFY(!bytes.isEmpty());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        QCOMPARE(pdf.pageCount(), 1);
+        const QImage page = pdf.render(0, QSize(595, 842) * 2);
+        QCOMPARE(decodeBarcode(page), text);
+    }
+
+    void runsKeepTheirStyles()
+    {
+        // Later documents mix colours and sizes on one line (a red list title beside the counts).
+        const QImage page = renderOnePage([](TableDocument &doc) {
+            doc.addLine(TextLine{{"قائمة الحضور", TextStyle{16, true, Qt::red}},
+                                 {" / ", TextStyle{}},
+                                 {"عدد الحضور : 12", TextStyle{12}}});
+        });
+        qreal redX = 0;
+        qreal blackX = 0;
+        int red = 0;
+        int black = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                    redX += x;
+                    ++red;
+                } else if (c.red() < 80 && c.green() < 80 && c.blue() < 80) {
+                    blackX += x;
+                    ++black;
+                }
+            }
+        }
+        QVERIFY(red > 50);
+        QVERIFY(black > 50);
+        QVERIFY(redX / red > blackX / black); // the first run reads first: on the right
+    }
+
+    void negativeNumbersKeepTheirSign()
+    {
+        // Right to left, "-15" would read "15-" without a left-to-right mark in front.
+        const QImage page = renderOnePage([](TableDocument &doc) {
+            doc.addText("-15", TextStyle{12});
+            doc.drawText("-15", TextStyle{12}, QRectF(200, 150, 200, 30));
+        });
+        QVERIFY(leftGlyphIsDash(page, QRect(0, 0, page.width(), 2 * 130)));
+        QVERIFY(leftGlyphIsDash(page, QRect(0, 2 * 140, page.width(), 2 * 50)));
+    }
+
+    void qrCodeRejectsEmptyText() { QVERIFY(QrCode::encode(QString()).isNull()); }
+
+private:
+    // Paints one page at 144 dpi on white.
+    static QImage renderOnePage(const std::function<void(TableDocument &)> &paint)
+    {
+        const DocumentBuilder build = [&paint](QPagedPaintDevice &device, PaperSize paper) {
+            TableDocument doc(device, PageFormat::withMargins(paper, 40));
+            paint(doc);
+            return doc.finish();
+        };
+        QByteArray bytes = pdfBytes(build);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        QImage page(QSize(595, 842) * 2, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter(&page).drawImage(0, 0, pdf.render(0, page.size()));
+        return page;
+    }
+
+    // The left-most glyph in the area (ink up to the first blank column) is a flat dash, not a digit.
+    static bool leftGlyphIsDash(const QImage &page, const QRect &area)
+    {
+        int top = area.bottom();
+        int bottom = area.top();
+        bool inGlyph = false;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool ink = false;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                if (qGray(page.pixel(x, y)) < 128) {
+                    ink = true;
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+            if (inGlyph && !ink)
+                break;
+            inGlyph = inGlyph || ink;
+        }
+        return inGlyph && bottom - top <= 4;
+    }
+
+    QString classListPath() const { return QDir(Paths::tempDir()).filePath("student_info.pdf"); }
+
+    QTemporaryDir m_temp;
+};
+
+QTEST_MAIN(TestTableDocument)
+#include "tst_table_document.moc"
