@@ -282,4 +282,29 @@ void Attendance_Provider::afterSetupChange()
     getTotalStudent();
 }
 
+void Attendance_Provider::reset()
+{
+    m_study = QStringLiteral("صباحي");
+    m_classTypes = {QStringLiteral("A")};
+    m_classLevel.clear();
+    m_selectionMade = false;
+    m_coursesEnabled = false;
+    m_courses.clear();
+    m_courseChosen = false;
+    m_courseId.clear();
+    m_subTitle.clear();
+    m_teacherName.clear();
+    m_classTitle.clear();
+    m_coursePeriod.clear();
+    m_attendanceDay = Clock::today();
+    m_totalStudent = 0;
+    m_totalLoading = false;
+    m_presentRows.clear();
+    m_presentCount = 0;
+    m_busy = false;
+    m_captureOn = false;
+    m_panelOpen = false;
+    emit changed();
+}
+
 } // namespace calvetra

@@ -146,6 +146,9 @@ public:
     // The outcome of an insertAttendance answer.
     static AttendanceOutcome outcomeOf(const Row &result);
 
+    // Back to the state of a new program (after a restore or a wipe).
+    void reset();
+
 signals:
     void changed();
     // A text for the message popup.

@@ -214,4 +214,29 @@ bool Degree_Provider::addDegreeSend(const QString &studentId, const QString &deg
     return recorded;
 }
 
+void Degree_Provider::reset()
+{
+    m_dataDegree.clear();
+    m_loadingDegree = false;
+    m_degreeId.clear();
+    m_dataDegreeSend.clear();
+    m_loadingDegreeSend = false;
+    m_updatingState = false;
+    m_deleting = false;
+    m_adding = false;
+    m_study = QStringLiteral("صباحي");
+    m_classTypes = {QStringLiteral("A")};
+    m_classId.clear();
+    m_selected = false;
+    m_coursePickerEnabled = false;
+    m_courses.clear();
+    m_courseChosen = false;
+    m_courseId.clear();
+    m_subject.clear();
+    m_teacher.clear();
+    m_classTitle.clear();
+    m_period.clear();
+    emit changed();
+}
+
 } // namespace calvetra

@@ -98,6 +98,9 @@ public:
     // sending was recorded (the screen then closes its dialog); false otherwise (logged).
     bool addDegreeSend(const QString &studentId, const QString &degreeId, const QString &number);
 
+    // Back to the state of a new program (after a restore or a wipe).
+    void reset();
+
 signals:
     void changed();
 

@@ -26,7 +26,8 @@ Home_Provider &home()
 
 void resetAll()
 {
-    // The holders gain their own reset() as their operations arrive.
+    attendance().reset();
+    degree().reset();
 }
 
 } // namespace calvetra::providers

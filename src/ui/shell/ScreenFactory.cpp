@@ -1,5 +1,7 @@
 #include "shell/ScreenFactory.h"
 
+#include "backup/Backup.h"
+#include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
 
 namespace calvetra {
@@ -16,7 +18,8 @@ QWidget *createAttendancePage()
 
 QWidget *createBackupPage()
 {
-    return new PlaceholderScreen(QStringLiteral("نسخة احتياطية"), false);
+    Backup::setRestartAction([] { MyApp::restartFrame(); });
+    return new Backup;
 }
 
 QWidget *createAdminScreen(int order)
