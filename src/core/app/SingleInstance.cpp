@@ -11,6 +11,11 @@
 
 namespace calvetra {
 
+namespace {
+// Sent by a tool that only wants to know whether the program runs.
+const QString kProbe = QStringLiteral("--calvetra-probe");
+} // namespace
+
 QString SingleInstance::defaultKey()
 {
     const QByteArray fromEnv = qgetenv("CALVETRA_INSTANCE_ID");
@@ -66,6 +71,11 @@ bool SingleInstance::sendTo(const QStringList &arguments)
     return true;
 }
 
+bool SingleInstance::isRunning(const QString &key)
+{
+    return SingleInstance(key).sendTo({kProbe});
+}
+
 void SingleInstance::readConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
@@ -77,7 +87,8 @@ void SingleInstance::readConnection()
             const QJsonArray list = QJsonDocument::fromJson(*buffer).array();
             for (const QJsonValue &value : list)
                 arguments << value.toString();
-            emit activated(arguments);
+            if (arguments != QStringList{kProbe})
+                emit activated(arguments);
         };
         connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { buffer->append(socket->readAll()); });
         // A quick sender may be gone before we look.

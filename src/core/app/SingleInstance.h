@@ -25,6 +25,9 @@ public:
     // `arguments` and this one should exit.
     bool claim(const QStringList &arguments);
 
+    // Whether a copy is listening under `key`, asked so quietly that it does not come forward.
+    static bool isRunning(const QString &key);
+
 signals:
     // A later copy started; the window should come to the front.
     void activated(const QStringList &arguments);

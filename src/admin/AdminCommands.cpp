@@ -1,0 +1,474 @@
+#include "AdminCommands.h"
+
+#include "app/Paths.h"
+#include "app/SingleInstance.h"
+#include "backup/BackupService.h"
+#include "db/DatabaseManager.h"
+#include "generate/InstituteGenerator.h"
+#include "levels/listOffline.h"
+#include "settings/Preferences.h"
+#include "store/StudentsImport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace calvetra::admin {
+
+namespace {
+
+const char *const kToolHelp = R"(calvetra-admin: housekeeping for Calvetra's database.
+
+Usage: calvetra-admin [--db PATH] COMMAND [ARGS]
+
+Commands:
+  backup FILE          write a consistent copy of the database to FILE (safe while the program runs)
+  restore FILE         replace the database by FILE after checking it; a safety copy is kept
+  check                integrity, foreign keys, schema version and rows per table
+  export --out DIR [TABLE...]
+                       write every table (or the named ones) as UTF-8 CSV files
+  import-names FILE --level ID --section A..E --shift صباحي|مسائي [--gender ذكر|أنثى]
+                       add one student per line of FILE, all or none
+  make-institute --size small|large|stress [--seed N] --out FILE
+                       generate an institute for trying the program or measuring it
+
+Options:
+  --db PATH            work on PATH instead of the program's own database
+  --help               this text; COMMAND --help for one command
+
+Exit codes: 0 done, 1 refused or failed, 2 wrong usage.
+)";
+
+struct CommandHelp
+{
+    const char *name;
+    const char *text;
+};
+
+const CommandHelp kCommandHelp[] = {
+    {"backup", "Usage: calvetra-admin [--db PATH] backup FILE\n"
+               "Writes a consistent copy of the database to FILE through SQLite's online backup.\n"},
+    {"restore", "Usage: calvetra-admin [--db PATH] restore FILE\n"
+                "Checks FILE (integrity, schema version, the program's tables), keeps a safety copy of the\n"
+                "current database in its safety folder, then puts FILE in place and upgrades it if older.\n"
+                "Refused while the program runs on the same database.\n"},
+    {"check", "Usage: calvetra-admin [--db PATH] check\n"
+              "Runs PRAGMA integrity_check and foreign_key_check, shows the schema version and the rows of\n"
+              "every table. Exit 1 when anything is wrong.\n"},
+    {"export", "Usage: calvetra-admin [--db PATH] export --out DIR [TABLE...]\n"
+               "Writes each table as DIR/TABLE.csv: UTF-8 with a byte-order mark, a header row, values\n"
+               "quoted when they hold a comma, a quote or a line break.\n"},
+    {"import-names", "Usage: calvetra-admin [--db PATH] import-names FILE --level ID --section A..E\n"
+                     "                      --shift صباحي|مسائي [--gender ذكر|أنثى]\n"
+                     "Adds one student per non-empty line of FILE (trimmed) to one level, section and shift,\n"
+                     "in one transaction: all lines or none.\n"},
+    {"make-institute", "Usage: calvetra-admin make-institute --size small|large|stress [--seed N] --out FILE\n"
+                       "Generates a new database file; the same seed gives the same file.\n"},
+};
+
+// The arguments of one command: positional values and --name value options.
+struct Parsed
+{
+    QStringList positional;
+    QMap<QString, QString> options;
+    bool help = false;
+    QString error;
+};
+
+Parsed parse(const QStringList &args, const QStringList &valued)
+{
+    Parsed parsed;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            parsed.help = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            const QString name = arg.mid(2);
+            if (!valued.contains(name)) {
+                parsed.error = QStringLiteral("unknown option: ") + arg;
+            } else if (i + 1 >= args.size()) {
+                parsed.error = QStringLiteral("missing value for ") + arg;
+            } else {
+                parsed.options.insert(name, args.at(++i));
+            }
+        } else {
+            parsed.positional << arg;
+        }
+    }
+    return parsed;
+}
+
+QString quoteCsv(const QString &value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) &&
+        !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QStringList tablesOf(SQLite::Database &db)
+{
+    QStringList tables;
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                "ORDER BY name");
+    while (query.executeStep())
+        tables << QString::fromUtf8(query.getColumn(0).getText());
+    return tables;
+}
+
+// A table name is only ever put into SQL after it was found in the file's own list.
+std::string quotedName(const QString &table)
+{
+    QString name = table;
+    name.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QString(QLatin1Char('"') + name + QLatin1Char('"')).toStdString();
+}
+
+bool databaseExists(QTextStream &err)
+{
+    if (QFile::exists(Paths::databaseFile()))
+        return true;
+    err << "No database at " << Paths::databaseFile() << "\n";
+    return false;
+}
+
+int commandBackup(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    if (p.positional.size() != 1) {
+        err << kCommandHelp[0].text;
+        return Usage;
+    }
+    if (!databaseExists(err))
+        return Refused;
+    const QString destination = QFileInfo(p.positional.first()).absoluteFilePath();
+    if (destination == QFileInfo(Paths::databaseFile()).absoluteFilePath()) {
+        err << "The backup cannot replace the database itself.\n";
+        return Refused;
+    }
+    try {
+        // Written beside its destination first, so a failed copy never leaves half a file there.
+        const QString partial = destination + QStringLiteral(".partial");
+        QFile::remove(partial);
+        BackupService::copyDatabase(Paths::databaseFile(), partial);
+        QFile::remove(destination);
+        if (!QFile::rename(partial, destination)) {
+            QFile::remove(partial);
+            err << "Could not write " << destination << "\n";
+            return Refused;
+        }
+    } catch (const std::exception &error) {
+        err << "Backup failed: " << QString::fromUtf8(error.what()) << "\n";
+        return Refused;
+    }
+    out << "Backup written: " << destination << "\n";
+    return Done;
+}
+
+int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    if (p.positional.size() != 1) {
+        err << kCommandHelp[1].text;
+        return Usage;
+    }
+    if (SingleInstance::isRunning(SingleInstance::defaultKey()) && !p.options.contains(QStringLiteral("db"))) {
+        err << "Calvetra is running; close it before restoring its database.\n";
+        return Refused;
+    }
+    BackupService service;
+    const BackupOutcome outcome = service.restore(QFileInfo(p.positional.first()).absoluteFilePath());
+    DatabaseManager::instance().close();
+    if (!outcome.ok()) {
+        switch (outcome.status) {
+        case BackupStatus::InvalidFile:
+            err << "Not a valid Calvetra backup: " << outcome.detail << "\n";
+            break;
+        case BackupStatus::SameAsLive:
+            err << "That file is the database itself; nothing changed.\n";
+            break;
+        default:
+            err << "Restore failed, the previous data is in place: " << outcome.detail << "\n";
+            break;
+        }
+        return Refused;
+    }
+    out << "Restored. The previous database was kept as " << outcome.path << "\n";
+    return Done;
+}
+
+int commandCheck(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    if (!p.positional.isEmpty()) {
+        err << kCommandHelp[2].text;
+        return Usage;
+    }
+    if (!databaseExists(err))
+        return Refused;
+    bool sound = true;
+    try {
+        SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement integrity(db, "PRAGMA integrity_check");
+        QStringList problems;
+        while (integrity.executeStep()) {
+            const QString line = QString::fromUtf8(integrity.getColumn(0).getText());
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+        out << "integrity_check: " << (problems.isEmpty() ? QStringLiteral("ok") : problems.join(QStringLiteral("; ")))
+            << "\n";
+        sound = sound && problems.isEmpty();
+
+        SQLite::Statement keys(db, "PRAGMA foreign_key_check");
+        int broken = 0;
+        while (keys.executeStep()) {
+            ++broken;
+            out << "foreign key: " << keys.getColumn(0).getText() << " row " << keys.getColumn(1).getInt64()
+                << " refers to a missing " << keys.getColumn(2).getText() << "\n";
+        }
+        out << "foreign_key_check: " << (broken == 0 ? QStringLiteral("ok") : QString::number(broken) + " broken")
+            << "\n";
+        sound = sound && broken == 0;
+
+        const int version = db.execAndGet("PRAGMA user_version").getInt();
+        out << "schema version: " << version << "\n";
+        if (version < 1 || version > DatabaseManager::kSchemaVersion) {
+            out << "unexpected schema version\n";
+            sound = false;
+        }
+        for (const QString &table : tablesOf(db)) {
+            const qint64 rows = db.execAndGet("SELECT COUNT(*) FROM " + quotedName(table)).getInt64();
+            out << table << ": " << rows << "\n";
+        }
+    } catch (const std::exception &error) {
+        err << "Cannot read the database: " << QString::fromUtf8(error.what()) << "\n";
+        return Refused;
+    }
+    out << (sound ? "OK\n" : "PROBLEMS FOUND\n");
+    return sound ? Done : Refused;
+}
+
+int commandExport(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    const QString dir = p.options.value(QStringLiteral("out"));
+    if (dir.isEmpty()) {
+        err << kCommandHelp[3].text;
+        return Usage;
+    }
+    if (!databaseExists(err))
+        return Refused;
+    try {
+        SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
+        const QStringList tables = tablesOf(db);
+        QStringList wanted = p.positional.isEmpty() ? tables : p.positional;
+        for (const QString &table : wanted) {
+            if (!tables.contains(table)) {
+                err << "No table named " << table << "\n";
+                return Refused;
+            }
+        }
+        QDir().mkpath(dir);
+        for (const QString &table : wanted) {
+            SQLite::Statement query(db, "SELECT * FROM " + quotedName(table));
+            QSaveFile file(QDir(dir).filePath(table + QStringLiteral(".csv")));
+            if (!file.open(QIODevice::WriteOnly)) {
+                err << "Cannot write " << file.fileName() << "\n";
+                return Refused;
+            }
+            QByteArray data("\xEF\xBB\xBF"); // so spreadsheets read the Arabic as UTF-8
+            QStringList header;
+            for (int i = 0; i < query.getColumnCount(); ++i)
+                header << quoteCsv(QString::fromUtf8(query.getColumnName(i)));
+            data += header.join(QLatin1Char(',')).toUtf8() + "\r\n";
+            qint64 rows = 0;
+            while (query.executeStep()) {
+                QStringList fields;
+                for (int i = 0; i < query.getColumnCount(); ++i) {
+                    const SQLite::Column column = query.getColumn(i);
+                    fields << (column.isNull() ? QString() : quoteCsv(QString::fromUtf8(column.getText())));
+                }
+                data += fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
+                ++rows;
+            }
+            file.write(data);
+            if (!file.commit()) {
+                err << "Cannot write " << file.fileName() << "\n";
+                return Refused;
+            }
+            out << table << ": " << rows << " rows\n";
+        }
+    } catch (const std::exception &error) {
+        err << "Export failed: " << QString::fromUtf8(error.what()) << "\n";
+        return Refused;
+    }
+    return Done;
+}
+
+int commandImportNames(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    const QString level = p.options.value(QStringLiteral("level"));
+    const QString section = p.options.value(QStringLiteral("section"));
+    const QString shift = p.options.value(QStringLiteral("shift"));
+    const QString gender = p.options.value(QStringLiteral("gender"), kImportDefaultGender);
+    if (p.positional.size() != 1 || level.isEmpty() || section.isEmpty() || shift.isEmpty()) {
+        err << kCommandHelp[4].text;
+        return Usage;
+    }
+    bool isNumber = false;
+    const int classId = level.toInt(&isNumber);
+    if (!isNumber) {
+        err << "The level must be a number.\n";
+        return Refused;
+    }
+    if (!QStringList({"A", "B", "C", "D", "E"}).contains(section)) {
+        err << "The section must be one of A, B, C, D, E.\n";
+        return Refused;
+    }
+    if (shift != QStringLiteral("صباحي") && shift != QStringLiteral("مسائي")) {
+        err << "The shift must be صباحي or مسائي.\n";
+        return Refused;
+    }
+    if (gender != QStringLiteral("ذكر") && gender != QStringLiteral("أنثى")) {
+        err << "The gender must be ذكر or أنثى.\n";
+        return Refused;
+    }
+    QFile file(p.positional.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "Cannot read " << file.fileName() << "\n";
+        return Refused;
+    }
+    Rows entries = parseImportText(QString::fromUtf8(file.readAll()));
+    for (Row &entry : entries)
+        entry.insert(QStringLiteral("gender"), gender);
+    if (entries.isEmpty()) {
+        err << "The file holds no names.\n";
+        return Refused;
+    }
+    if (!databaseExists(err))
+        return Refused;
+    try {
+        DatabaseManager &manager = DatabaseManager::instance();
+        bool levelExists = false;
+        {
+            SQLite::Statement levelQuery(manager.database(), "SELECT COUNT(*) FROM classes WHERE class_id = ?");
+            levelQuery.bind(1, classId);
+            levelQuery.executeStep();
+            levelExists = levelQuery.getColumn(0).getInt() > 0;
+        }
+        if (!levelExists) {
+            manager.close();
+            err << "The database has no level " << classId << ".\n";
+            return Refused;
+        }
+        const Row result = manager.addExcel(classId, section, entries, shift);
+        manager.close();
+        if (result.value(QStringLiteral("error")).toBool()) {
+            err << result.value(QStringLiteral("msg")).toString() << "\n";
+            return Refused;
+        }
+    } catch (const std::exception &error) {
+        err << "Import failed: " << QString::fromUtf8(error.what()) << "\n";
+        return Refused;
+    }
+    out << "Imported " << entries.size() << " students.\n";
+    return Done;
+}
+
+int commandMakeInstitute(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    const QString sizeName = p.options.value(QStringLiteral("size"));
+    const QString target = p.options.value(QStringLiteral("out"));
+    if (!p.positional.isEmpty() || sizeName.isEmpty() || target.isEmpty()) {
+        err << kCommandHelp[5].text;
+        return Usage;
+    }
+    InstituteSize size;
+    if (!InstituteGenerator::sizeNamed(sizeName, &size)) {
+        err << "Unknown size " << sizeName << " (small, large or stress).\n";
+        return Usage;
+    }
+    bool isNumber = true;
+    const quint64 seed = p.options.value(QStringLiteral("seed"), QStringLiteral("1")).toULongLong(&isNumber);
+    if (!isNumber) {
+        err << "The seed must be a whole number.\n";
+        return Usage;
+    }
+    if (QFile::exists(target)) {
+        err << target << " exists already.\n";
+        return Refused;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        InstituteGenerator(size, seed).generate(target);
+    } catch (const std::exception &error) {
+        QFile::remove(target);
+        err << "Generation failed: " << QString::fromUtf8(error.what()) << "\n";
+        return Refused;
+    }
+    out << "Institute written to " << target << " in " << timer.elapsed() << " ms\n";
+    return Done;
+}
+
+} // namespace
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments;
+    bool customDatabase = false;
+    const qsizetype dbAt = args.indexOf(QStringLiteral("--db"));
+    if (dbAt >= 0) {
+        if (dbAt + 1 >= args.size()) {
+            err << "missing value for --db\n";
+            return Usage;
+        }
+        Paths::setDatabaseFile(QFileInfo(args.at(dbAt + 1)).absoluteFilePath());
+        args.remove(dbAt, 2);
+        customDatabase = true;
+    }
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        (args.isEmpty() ? err : out) << kToolHelp;
+        return args.isEmpty() ? Usage : Done;
+    }
+    // The level list in force decides which levels a database must hold.
+    listOffline::setDataClassSchool(
+        listOffline::listForPreference(Preferences::value(Preferences::kSelectedLevelType)));
+
+    const QString command = args.takeFirst();
+    const QStringList valued{"out", "level", "section", "shift", "gender", "size", "seed"};
+    Parsed parsed = parse(args, valued);
+    if (customDatabase)
+        parsed.options.insert(QStringLiteral("db"), Paths::databaseFile());
+    for (const CommandHelp &help : kCommandHelp) {
+        if (command != QLatin1String(help.name))
+            continue;
+        if (parsed.help) {
+            out << help.text;
+            return Done;
+        }
+        if (!parsed.error.isEmpty()) {
+            err << parsed.error << "\n" << help.text;
+            return Usage;
+        }
+        if (command == QLatin1String("backup"))
+            return commandBackup(parsed, out, err);
+        if (command == QLatin1String("restore"))
+            return commandRestore(parsed, out, err);
+        if (command == QLatin1String("check"))
+            return commandCheck(parsed, out, err);
+        if (command == QLatin1String("export"))
+            return commandExport(parsed, out, err);
+        if (command == QLatin1String("import-names"))
+            return commandImportNames(parsed, out, err);
+        return commandMakeInstitute(parsed, out, err);
+    }
+    err << "unknown command: " << command << "\n\n" << kToolHelp;
+    return Usage;
+}
+
+} // namespace calvetra::admin
