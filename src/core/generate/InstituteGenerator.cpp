@@ -98,7 +98,19 @@ void InstituteGenerator::generate(const QString &file) const
                     QTime(8 + pick(12), pick(60), pick(60)).toString(QStringLiteral(" HH:mm:ss")));
     };
 
+    // A new file that nobody else uses: a large cache, no syncing, and the lookup indexes built once
+    // at the end instead of being kept up to date row by row.
     db->exec("PRAGMA journal_mode = MEMORY");
+    db->exec("PRAGMA synchronous = OFF");
+    db->exec("PRAGMA cache_size = -262144");
+    {
+        QStringList indexes;
+        SQLite::Statement list(*db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'");
+        while (list.executeStep())
+            indexes << QString::fromUtf8(list.getColumn(0).getText());
+        for (const QString &index : indexes)
+            db->exec("DROP INDEX " + utf8(index));
+    }
     SQLite::Transaction transaction(*db);
 
     // Levels 2..7 (A1..C2) are taught; level 1 is the graduates'.
@@ -361,6 +373,9 @@ void InstituteGenerator::generate(const QString &file) const
 
     transaction.commit();
     db->exec("PRAGMA journal_mode = DELETE");
+    db.reset();
+    // Opening it again as the program does creates the indexes.
+    db = DatabaseManager::instance().openFile(file);
     db->exec("ANALYZE");
 }
 
