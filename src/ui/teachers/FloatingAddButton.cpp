@@ -29,10 +29,9 @@ FloatingAddButton::FloatingAddButton(QWidget *parent)
 
 bool FloatingAddButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+    // Raised once when made (after the screen's body); sheets opened later cover it.
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
-        raise();
-    }
     return QToolButton::eventFilter(watched, event);
 }
 
