@@ -1,8 +1,11 @@
 #include "shell/ScreenFactory.h"
 
 #include "backup/Backup.h"
+#include "courses/CourseManage.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
+#include "subjects/SubjectManage.h"
+#include "teachers/TeacherManage.h"
 
 namespace calvetra {
 
@@ -28,13 +31,13 @@ QWidget *createAdminScreen(int order)
     case 1:
         return new PlaceholderScreen(QStringLiteral("الاحصائية"));
     case 2:
-        return new PlaceholderScreen(QStringLiteral("المعلمين"));
+        return new TeacherManage;
     case 3:
         return new PlaceholderScreen(QStringLiteral("الطلاب"));
     case 4:
         return new PlaceholderScreen(QStringLiteral("الطلاب المتخرجين"));
     case 5:
-        return new PlaceholderScreen(QStringLiteral("المواد الدراسية"));
+        return new SubjectManage;
     case 6:
         return new PlaceholderScreen(QStringLiteral("الدورات"));
     case 7:
@@ -42,7 +45,7 @@ QWidget *createAdminScreen(int order)
     case 8:
         return new PlaceholderScreen(QStringLiteral("الدفع"));
     case 9:
-        return new PlaceholderScreen(QStringLiteral("الكورس الدراسي"));
+        return new CourseManage;
     case 10:
         return new PlaceholderScreen(QStringLiteral("تغير المراحل"));
     case 11:

@@ -1,0 +1,198 @@
+#include "courses/CourseManage.h"
+
+#include "common/AppBar.h"
+#include "common/CardList.h"
+#include "common/Navigator.h"
+#include "courses/CourseAdd.h"
+#include "courses/CourseEdit.h"
+#include "db/DatabaseManager.h"
+#include "teachers/DeleteSheet.h"
+#include "teachers/FloatingAddButton.h"
+#include "text/Formats.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace calvetra {
+
+namespace {
+
+const QColor kRed(0xD3, 0x2F, 0x2F);
+const QColor kTeal(0x00, 0x89, 0x7B);
+const QColor kGrey(0x75, 0x75, 0x75);
+
+constexpr int kPad = 12;
+constexpr int kTitle = 26;
+constexpr int kSubtitle = 20;
+constexpr int kTimes = 28;
+constexpr int kTeacher = 24;
+constexpr int kButtonHeight = 34;
+constexpr int kButtonWidth = 104;
+
+class CourseCard : public CardDelegate
+{
+public:
+    using CardDelegate::CardDelegate;
+
+    int cardHeight(const Row &) const override
+    {
+        return kPad + kTitle + kSubtitle + 6 + kTimes + kTeacher + 8 + kButtonHeight + kPad;
+    }
+
+    QList<Button> buttons(const QRect &rect, const Row &) const override
+    {
+        const int y = rect.bottom() - kPad - kButtonHeight;
+        return {{CourseManage::kEdit, QRect(rect.left() + kPad, y, kButtonWidth, kButtonHeight)},
+                {CourseManage::kDelete, QRect(rect.left() + kPad + kButtonWidth + 10, y, kButtonWidth, kButtonHeight)}};
+    }
+
+    void paintCard(QPainter *p, const QRect &rect, const Row &row, bool hovered) const override
+    {
+        paintCardBackground(p, rect, Qt::white, hovered);
+        auto text = [&row](const char *key) { return row.value(QLatin1String(key)).toString(); };
+        const QFont font = p->font();
+        QFont bold = font;
+        bold.setBold(true);
+        QFont small = font;
+        small.setPointSizeF(font.pointSizeF() * 0.85);
+
+        const QString ago = convertToAgoFromDatabase(text("date"));
+        p->setFont(small);
+        p->setPen(kGrey);
+        const int agoWidth = p->fontMetrics().horizontalAdvance(ago) + 4;
+        const QRect agoRect(rect.right() - kPad - agoWidth, rect.top() + kPad, agoWidth, kTitle + kSubtitle);
+        p->drawText(agoRect, Qt::AlignRight | Qt::AlignVCenter, ago);
+
+        const int textWidth = agoRect.left() - rect.left() - 2 * kPad;
+        int y = rect.top() + kPad;
+        p->setFont(bold);
+        p->setPen(Qt::black);
+        p->drawText(QRect(rect.left() + kPad, y, textWidth, kTitle), Qt::AlignLeft | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(text("sub_title"), Qt::ElideRight, textWidth));
+        y += kTitle;
+        p->setFont(small);
+        p->setPen(kGrey);
+        p->drawText(QRect(rect.left() + kPad, y, textWidth, kSubtitle), Qt::AlignLeft | Qt::AlignVCenter,
+                    text("class_title") + QStringLiteral(" / ") + text("date_type") + QStringLiteral(" / ") +
+                        text("classT"));
+        y += kSubtitle + 6;
+
+        // End time, " ألى ", start time, " - " day, laid out left to right and centred, so that
+        // read from the right it gives the day, then the start to the end.
+        struct Run
+        {
+            QString text;
+            QColor color;
+            bool bold;
+        };
+
+        const Run runs[] = {{text("date_end"), kRed, true},
+                            {QStringLiteral(" ألى "), Qt::black, false},
+                            {text("date_start"), kTeal, true},
+                            {QStringLiteral(" - ") + text("day"), Qt::black, true}};
+        const QFontMetrics boldMetrics(bold, p->device());
+        const QFontMetrics plainMetrics(font, p->device());
+        int total = 0;
+        for (const Run &run : runs)
+            total += (run.bold ? boldMetrics : plainMetrics).horizontalAdvance(run.text);
+        int x = rect.left() + (rect.width() - total) / 2;
+        for (const Run &run : runs) {
+            const int width = (run.bold ? boldMetrics : plainMetrics).horizontalAdvance(run.text);
+            p->setFont(run.bold ? bold : font);
+            p->setPen(run.color);
+            p->drawText(QRect(x, y, width + 2, kTimes), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, run.text);
+            x += width;
+        }
+        y += kTimes;
+
+        p->setFont(font);
+        p->setPen(Qt::black);
+        p->drawText(QRect(rect.left() + kPad, y, rect.width() - 2 * kPad, kTeacher), Qt::AlignCenter, text("teacher"));
+
+        for (const Button &button : buttons(rect, row)) {
+            if (button.id == CourseManage::kEdit)
+                paintButton(p, button.rect, QStringLiteral("تعديل"), kTeal);
+            else
+                DeleteSheet::paintButton(p, button.rect);
+        }
+    }
+};
+
+} // namespace
+
+CourseManage::CourseManage(QWidget *parent)
+    : QWidget(parent)
+    , m_body(new QStackedWidget(this))
+    , m_empty(new QLabel(QStringLiteral("لايوجد جدول حالياً"), m_body))
+    , m_list(new CardListView(m_body))
+{
+    setObjectName(QStringLiteral("CourseManage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(QStringLiteral("أدارة الكورسات (الجدول)"), this);
+    bar->addRefreshAction([this] { getData(); });
+    layout->addWidget(bar);
+    layout->addWidget(m_body, 1);
+
+    auto *busy = new QWidget(m_body);
+    auto *busyLayout = new QVBoxLayout(busy);
+    busyLayout->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_list->setObjectName(QStringLiteral("courseList"));
+    m_list->setCardDelegate(new CourseCard(m_list));
+    m_body->addWidget(busy);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+
+    connect(m_list, &CardListView::buttonClicked, this, &CourseManage::onButton);
+    auto *add = new FloatingAddButton(this);
+    connect(add, &QToolButton::clicked, this, &CourseManage::openAdd);
+
+    getData();
+}
+
+void CourseManage::getData()
+{
+    m_loading = true;
+    showBody();
+    // Never throws: a failed read gives no rows.
+    m_list->rowModel()->setRows(DatabaseManager::instance().fetchCourses());
+    m_loading = false;
+    showBody();
+}
+
+void CourseManage::showBody()
+{
+    if (m_loading)
+        m_body->setCurrentIndex(0);
+    else
+        m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? 1 : 2);
+}
+
+void CourseManage::onButton(const QString &id, int row)
+{
+    const Row course = m_list->rowModel()->rowAt(row);
+    auto text = [&course](const char *key) { return course.value(QLatin1String(key)).toString(); };
+    if (id == kEdit) {
+        Route *route = SlideRightRoute(new CourseEdit(text("cour_id"), text("subject"), text("day"), text("date_start"),
+                                                      text("date_end"), text("date_type"), text("classT"),
+                                                      text("teacher_id"), text("class")));
+        connect(route, &Route::closed, this, &CourseManage::getData);
+    } else if (id == kDelete) {
+        const qint64 courId = course.value(QStringLiteral("cour_id")).toLongLong();
+        DeleteSheet::open(
+            this, QStringLiteral("أسم المادة : ") + text("sub_title"), m_deleting,
+            [courId] { return DatabaseManager::instance().deleteCourse(courId) > 0; }, [this] { getData(); });
+    }
+}
+
+void CourseManage::openAdd()
+{
+    connect(SlideRightRoute(new CourseAdd), &Route::closed, this, &CourseManage::getData);
+}
+
+} // namespace calvetra

@@ -1,0 +1,160 @@
+#include "subjects/SubjectManage.h"
+
+#include "common/AppBar.h"
+#include "common/CardList.h"
+#include "common/Navigator.h"
+#include "db/DatabaseManager.h"
+#include "subjects/SubjectAdd.h"
+#include "subjects/SubjectEdit.h"
+#include "teachers/DeleteSheet.h"
+#include "teachers/FloatingAddButton.h"
+#include "text/Formats.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace calvetra {
+
+namespace {
+
+const QColor kTeal(0x00, 0x89, 0x7B);
+const QColor kGrey(0x75, 0x75, 0x75);
+
+constexpr int kPad = 12;
+constexpr int kTitle = 26;
+constexpr int kSubtitle = 20;
+constexpr int kButtonHeight = 34;
+constexpr int kButtonWidth = 104;
+
+class SubjectCard : public CardDelegate
+{
+public:
+    using CardDelegate::CardDelegate;
+
+    int cardHeight(const Row &) const override { return kPad + kTitle + kSubtitle + 10 + kButtonHeight + kPad; }
+
+    QList<Button> buttons(const QRect &rect, const Row &) const override
+    {
+        const int y = rect.bottom() - kPad - kButtonHeight;
+        return {
+            {SubjectManage::kEdit, QRect(rect.left() + kPad, y, kButtonWidth, kButtonHeight)},
+            {SubjectManage::kDelete, QRect(rect.left() + kPad + kButtonWidth + 10, y, kButtonWidth, kButtonHeight)}};
+    }
+
+    void paintCard(QPainter *p, const QRect &rect, const Row &row, bool hovered) const override
+    {
+        paintCardBackground(p, rect, Qt::white, hovered);
+        const QFont font = p->font();
+        QFont bold = font;
+        bold.setBold(true);
+        QFont small = font;
+        small.setPointSizeF(font.pointSizeF() * 0.85);
+
+        const QString ago = convertToAgoFromDatabase(row.value(QStringLiteral("date")).toString());
+        p->setFont(small);
+        p->setPen(kGrey);
+        const int agoWidth = p->fontMetrics().horizontalAdvance(ago) + 4;
+        const QRect agoRect(rect.right() - kPad - agoWidth, rect.top() + kPad, agoWidth, kTitle + kSubtitle);
+        p->drawText(agoRect, Qt::AlignRight | Qt::AlignVCenter, ago);
+
+        const int textWidth = agoRect.left() - rect.left() - 2 * kPad;
+        p->setFont(bold);
+        p->setPen(Qt::black);
+        p->drawText(
+            QRect(rect.left() + kPad, rect.top() + kPad, textWidth, kTitle), Qt::AlignLeft | Qt::AlignVCenter,
+            p->fontMetrics().elidedText(row.value(QStringLiteral("sub_title")).toString(), Qt::ElideRight, textWidth));
+        p->setFont(small);
+        p->setPen(kGrey);
+        p->drawText(QRect(rect.left() + kPad, rect.top() + kPad + kTitle, textWidth, kSubtitle),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("@") + row.value(QStringLiteral("sub_id")).toString());
+
+        p->setFont(font);
+        for (const Button &button : buttons(rect, row)) {
+            if (button.id == SubjectManage::kEdit)
+                paintButton(p, button.rect, QStringLiteral("تعديل"), kTeal);
+            else
+                DeleteSheet::paintButton(p, button.rect);
+        }
+    }
+};
+
+} // namespace
+
+SubjectManage::SubjectManage(QWidget *parent)
+    : QWidget(parent)
+    , m_body(new QStackedWidget(this))
+    , m_empty(new QLabel(QStringLiteral("لايوجد بيانات مواد دراسية حالياً"), m_body))
+    , m_list(new CardListView(m_body))
+{
+    setObjectName(QStringLiteral("SubjectManage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(QStringLiteral("أدارة المواد الدراسية"), this));
+    layout->addWidget(m_body, 1);
+
+    auto *busy = new QWidget(m_body);
+    auto *busyLayout = new QVBoxLayout(busy);
+    busyLayout->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_list->setObjectName(QStringLiteral("subjectList"));
+    m_list->setCardDelegate(new SubjectCard(m_list));
+    m_body->addWidget(busy);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+
+    connect(m_list, &CardListView::buttonClicked, this, &SubjectManage::onButton);
+    auto *add = new FloatingAddButton(this);
+    connect(add, &QToolButton::clicked, this, &SubjectManage::openAdd);
+
+    getData();
+}
+
+void SubjectManage::getData()
+{
+    m_loading = true;
+    showBody();
+    try {
+        m_list->rowModel()->setRows(DatabaseManager::instance().getAllSubjects());
+    } catch (const std::exception &) {
+        qDebug().noquote() << QStringLiteral("حدث شي خطأ!");
+    }
+    m_loading = false;
+    showBody();
+}
+
+void SubjectManage::showBody()
+{
+    if (m_loading)
+        m_body->setCurrentIndex(0);
+    else
+        m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? 1 : 2);
+}
+
+void SubjectManage::onButton(const QString &id, int row)
+{
+    const Row subject = m_list->rowModel()->rowAt(row);
+    const QString title = subject.value(QStringLiteral("sub_title")).toString();
+    if (id == kEdit) {
+        Route *route = SlideRightRoute(new SubjectEdit(subject.value(QStringLiteral("sub_id")).toString(), title));
+        connect(route, &Route::closed, this, &SubjectManage::getData);
+    } else if (id == kDelete) {
+        const qint64 subId = subject.value(QStringLiteral("sub_id")).toLongLong();
+        DeleteSheet::open(
+            this, QStringLiteral("أسم الكلية : ") + title, m_deleting,
+            [subId] { return DatabaseManager::instance().deleteSubject(subId) > 0; }, [this] { getData(); });
+    }
+}
+
+void SubjectManage::openAdd()
+{
+    connect(SlideRightRoute(new SubjectAdd), &Route::closed, this, &SubjectManage::getData);
+}
+
+} // namespace calvetra

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/Rows.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+
+namespace calvetra {
+
+class CardListView;
+
+// The subject register, newest first, with edit and delete on each card.
+class SubjectManage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SubjectManage(QWidget *parent = nullptr);
+
+    // Reads the list again; a failed read keeps the list shown.
+    void getData();
+
+    CardListView *list() const { return m_list; }
+
+    static inline const QString kEdit = QStringLiteral("edit");
+    static inline const QString kDelete = QStringLiteral("delete");
+
+private:
+    void showBody();
+    void onButton(const QString &id, int row);
+    void openAdd();
+
+    QStackedWidget *m_body;
+    QLabel *m_empty;
+    CardListView *m_list;
+    bool m_loading = true;
+    bool m_deleting = false;
+};
+
+} // namespace calvetra

@@ -1,0 +1,252 @@
+#include "teachers/TeacherManage.h"
+
+#include "common/AppBar.h"
+#include "common/BottomSheet.h"
+#include "common/CardList.h"
+#include "common/Navigator.h"
+#include "db/DatabaseManager.h"
+#include "shell/ScreenLinks.h"
+#include "shell/Theme.h"
+#include "teachers/DeleteSheet.h"
+#include "teachers/FloatingAddButton.h"
+#include "teachers/TeacherAdd.h"
+#include "teachers/TeacherEdit.h"
+#include "text/Formats.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace calvetra {
+
+namespace {
+
+const QColor kTeal(0x00, 0x89, 0x7B);
+const QColor kGrey(0x75, 0x75, 0x75);
+
+constexpr int kPad = 12;
+constexpr int kAvatar = 48;
+constexpr int kLine = 24;
+constexpr int kLabelWidth = 72;
+constexpr int kButtonHeight = 34;
+constexpr int kButtonWidth = 104;
+
+// An absent value (older rows) reads "غير محدد"; a saved empty text stays empty.
+QString shown(const QVariant &value)
+{
+    return value.isNull() ? QStringLiteral("غير محدد") : value.toString();
+}
+
+const QPixmap &avatar(bool female)
+{
+    static const QPixmap images[2] = {QPixmap(QStringLiteral(":/assets/images/avatarm7-min.jpg")),
+                                      QPixmap(QStringLiteral(":/assets/images/avatarm4-min.jpg"))};
+    return images[female ? 1 : 0];
+}
+
+class TeacherCard : public CardDelegate
+{
+public:
+    using CardDelegate::CardDelegate;
+
+    int cardHeight(const Row &) const override { return kPad + kAvatar + 10 + 4 * kLine + 10 + kButtonHeight + kPad; }
+
+    QList<Button> buttons(const QRect &rect, const Row &) const override
+    {
+        const int y = rect.bottom() - kPad - kButtonHeight;
+        const int gap = 10;
+        int x = rect.left() + kPad;
+        QList<Button> list;
+        for (const QString &id : {TeacherManage::kStatistics, TeacherManage::kEdit, TeacherManage::kDelete}) {
+            list.append({id, QRect(x, y, kButtonWidth, kButtonHeight)});
+            x += kButtonWidth + gap;
+        }
+        return list;
+    }
+
+    void paintCard(QPainter *p, const QRect &rect, const Row &row, bool hovered) const override
+    {
+        paintCardBackground(p, rect, Qt::white, hovered);
+        const bool female = row.value(QStringLiteral("gender")).toString() == QStringLiteral("أنثى");
+
+        // Avatar, name and the age of the record.
+        const QRect avatarRect(rect.left() + kPad, rect.top() + kPad, kAvatar, kAvatar);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(avatarRect));
+        p->save();
+        p->setClipPath(circle);
+        p->drawPixmap(avatarRect, avatar(female));
+        p->restore();
+
+        QFont font = p->font();
+        QFont bold = font;
+        bold.setBold(true);
+        QFont small = font;
+        small.setPointSizeF(font.pointSizeF() * 0.85);
+
+        const QString ago = convertToAgoFromDatabase(row.value(QStringLiteral("date")).toString());
+        p->setFont(small);
+        p->setPen(kGrey);
+        const int agoWidth = p->fontMetrics().horizontalAdvance(ago) + 4;
+        const QRect agoRect(rect.right() - kPad - agoWidth, avatarRect.top(), agoWidth, kAvatar);
+        p->drawText(agoRect, Qt::AlignRight | Qt::AlignVCenter, ago);
+
+        p->setFont(bold);
+        p->setPen(Qt::black);
+        const QRect titleRect(avatarRect.right() + 12, avatarRect.top(), agoRect.left() - avatarRect.right() - 24,
+                              kAvatar);
+        p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(row.value(QStringLiteral("fullname")).toString(), Qt::ElideRight,
+                                                titleRect.width()));
+
+        // Two columns of label and value, a thin line between them.
+        const int top = avatarRect.bottom() + 10;
+        const int middle = rect.left() + rect.width() * 11 / 20;
+        const QRect first(rect.left() + kPad, top, middle - rect.left() - kPad - 10, 4 * kLine);
+        const QRect second(middle + 10, top, rect.right() - kPad - middle - 10, 4 * kLine);
+        p->setPen(QColor(0xE0, 0xE0, 0xE0));
+        p->drawLine(middle, top, middle, top + 4 * kLine);
+        const std::pair<const char16_t *, const char *> lines[] = {
+            {u"الهاتف:", "phone"}, {u"العنوان:", "address"}, {u"الجنس:", "gender"}, {u"التخصص:", "specialty"}};
+        int y = top;
+        for (const auto &[label, key] : lines) {
+            paintLine(p, QRect(first.left(), y, first.width(), kLine), QString::fromUtf16(label),
+                      shown(row.value(QLatin1String(key))), bold, font);
+            y += kLine;
+        }
+        paintLine(p, QRect(second.left(), top, second.width(), kLine), QStringLiteral("المؤهلات:"),
+                  shown(row.value(QStringLiteral("qualifications"))), bold, font);
+
+        p->setFont(font);
+        for (const Button &button : buttons(rect, row)) {
+            if (button.id == TeacherManage::kStatistics)
+                paintButton(p, button.rect, QStringLiteral("احصائية"), Theme::primary());
+            else if (button.id == TeacherManage::kEdit)
+                paintButton(p, button.rect, QStringLiteral("تعديل"), kTeal);
+            else
+                DeleteSheet::paintButton(p, button.rect);
+        }
+    }
+
+private:
+    static void paintLine(QPainter *p, const QRect &rect, const QString &label, const QString &value, const QFont &bold,
+                          const QFont &font)
+    {
+        p->setFont(bold);
+        p->setPen(kGrey);
+        p->drawText(QRect(rect.left(), rect.top(), kLabelWidth, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    label);
+        p->setFont(font);
+        p->setPen(Qt::black);
+        const QRect valueRect(rect.left() + kLabelWidth + 4, rect.top(), rect.width() - kLabelWidth - 4, rect.height());
+        p->drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(value, Qt::ElideRight, valueRect.width()));
+    }
+};
+
+} // namespace
+
+TeacherManage::TeacherManage(QWidget *parent)
+    : QWidget(parent)
+    , m_body(new QStackedWidget(this))
+    , m_empty(new QLabel(QStringLiteral("لايوجد بيانات اساتذة حالياً"), m_body))
+    , m_list(new CardListView(m_body))
+{
+    setObjectName(QStringLiteral("TeacherManage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(QStringLiteral("أدارة بيانات الاساتذة"), this));
+    layout->addWidget(m_body, 1);
+
+    auto *busy = new QWidget(m_body);
+    auto *busyLayout = new QVBoxLayout(busy);
+    busyLayout->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_list->setObjectName(QStringLiteral("teacherList"));
+    m_list->setCardDelegate(new TeacherCard(m_list));
+    m_body->addWidget(busy);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+
+    connect(m_list, &CardListView::buttonClicked, this, &TeacherManage::onButton);
+    auto *add = new FloatingAddButton(this);
+    connect(add, &QToolButton::clicked, this, &TeacherManage::openAdd);
+
+    getData();
+}
+
+void TeacherManage::getData()
+{
+    m_loading = true;
+    showBody();
+    try {
+        m_list->rowModel()->setRows(DatabaseManager::instance().getTeachers());
+    } catch (const std::exception &) {
+        // The list shown stays; nothing is reported.
+    }
+    m_loading = false;
+    showBody();
+}
+
+void TeacherManage::showBody()
+{
+    if (m_loading)
+        m_body->setCurrentIndex(0);
+    else
+        m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? 1 : 2);
+}
+
+void TeacherManage::onButton(const QString &id, int row)
+{
+    const Row teacher = m_list->rowModel()->rowAt(row);
+    if (id == kStatistics)
+        openStatistics(teacher);
+    else if (id == kEdit)
+        openEdit(teacher);
+    else if (id == kDelete)
+        confirmDelete(teacher);
+}
+
+void TeacherManage::openStatistics(const Row &teacher)
+{
+    auto *sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("statisticsSheet"));
+    sheet->addLine(teacher.value(QStringLiteral("fullname")).toString());
+    sheet->addDivider();
+    QPushButton *cycles = sheet->addButton(QStringLiteral("عرض الدورات"));
+    cycles->setObjectName(QStringLiteral("showCycles"));
+    const QString teacherId = teacher.value(QStringLiteral("teach_id")).toString();
+    // The cycles screen covers the sheet, which is still there on return.
+    connect(cycles, &QPushButton::clicked, sheet,
+            [teacherId] { SlideRightRoute(ScreenLinks::cyclesManagement(teacherId)); });
+    sheet->open();
+}
+
+void TeacherManage::openEdit(const Row &teacher)
+{
+    auto text = [&teacher](const char *key) { return teacher.value(QLatin1String(key)).toString(); };
+    Route *route = SlideRightRoute(new TeacherEdit(text("teach_id"), text("fullname"), text("gender"), text("phone"),
+                                                   text("address"), text("specialty"), text("qualifications")));
+    connect(route, &Route::closed, this, &TeacherManage::getData);
+}
+
+void TeacherManage::openAdd()
+{
+    connect(SlideRightRoute(new TeacherAdd), &Route::closed, this, &TeacherManage::getData);
+}
+
+void TeacherManage::confirmDelete(const Row &teacher)
+{
+    const qint64 id = teacher.value(QStringLiteral("teach_id")).toLongLong();
+    DeleteSheet::open(
+        this, QStringLiteral("أسم الاستاذ : ") + teacher.value(QStringLiteral("fullname")).toString(), m_deleting,
+        [id] { return DatabaseManager::instance().deleteTeacher(id) > 0; }, [this] { getData(); });
+}
+
+} // namespace calvetra
