@@ -1,6 +1,7 @@
 #include "shell/ScreenFactory.h"
 
 #include "backup/Backup.h"
+#include "degrees/Degree.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
 
@@ -48,7 +49,7 @@ QWidget *createAdminScreen(int order)
     case 11:
         return new PlaceholderScreen(QStringLiteral("المصاريف"));
     case 12:
-        return new PlaceholderScreen(QStringLiteral("الدرجات"));
+        return new Degree;
     default:
         return nullptr;
     }
