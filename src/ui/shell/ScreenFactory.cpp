@@ -2,6 +2,7 @@
 
 #include "backup/Backup.h"
 #include "courses/CourseManage.h"
+#include "degrees/Degree.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
 #include "subjects/SubjectManage.h"
@@ -51,7 +52,7 @@ QWidget *createAdminScreen(int order)
     case 11:
         return new PlaceholderScreen(QStringLiteral("المصاريف"));
     case 12:
-        return new PlaceholderScreen(QStringLiteral("الدرجات"));
+        return new Degree;
     default:
         return nullptr;
     }
