@@ -1,8 +1,10 @@
 #include "shell/ScreenFactory.h"
 
 #include "backup/Backup.h"
+#include "cycles/CyclesManagement.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
+#include "subscriptions/SubscribeManagement.h"
 
 namespace calvetra {
 
@@ -36,9 +38,9 @@ QWidget *createAdminScreen(int order)
     case 5:
         return new PlaceholderScreen(QStringLiteral("المواد الدراسية"));
     case 6:
-        return new PlaceholderScreen(QStringLiteral("الدورات"));
+        return new CyclesManagement;
     case 7:
-        return new PlaceholderScreen(QStringLiteral("الاشتراكات"));
+        return new SubscribeManagement;
     case 8:
         return new PlaceholderScreen(QStringLiteral("الدفع"));
     case 9:
