@@ -89,7 +89,7 @@ QList<CardPiece> SubscribeCardDelegate::layout(const QRect &rect, const Row &row
 
     // What is paid.
     const QString status = text(row, "payment_status");
-    const bool complete = status == QLatin1String("مكتمل الدفع");
+    const bool complete = status == QStringLiteral("مكتمل الدفع");
     const QColor statusColor = complete ? kGreen : kOrange;
     const QRect badge(left + width - 150, y, 150, kBadge);
     pieces << CardPiece::box(badge, tint(statusColor, 45), kBadge / 2);
