@@ -2,10 +2,12 @@
 
 #include "backup/Backup.h"
 #include "courses/CourseManage.h"
+#include "cycles/CyclesManagement.h"
 #include "degrees/Degree.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
 #include "subjects/SubjectManage.h"
+#include "subscriptions/SubscribeManagement.h"
 #include "teachers/TeacherManage.h"
 
 namespace calvetra {
@@ -40,9 +42,9 @@ QWidget *createAdminScreen(int order)
     case 5:
         return new SubjectManage;
     case 6:
-        return new PlaceholderScreen(QStringLiteral("الدورات"));
+        return new CyclesManagement;
     case 7:
-        return new PlaceholderScreen(QStringLiteral("الاشتراكات"));
+        return new SubscribeManagement;
     case 8:
         return new PlaceholderScreen(QStringLiteral("الدفع"));
     case 9:

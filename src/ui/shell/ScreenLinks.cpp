@@ -1,17 +1,20 @@
 #include "shell/ScreenLinks.h"
 
+#include "cycles/CyclesManagement.h"
 #include "shell/PlaceholderScreen.h"
+#include "subscriptions/SubscribeAdd.h"
+#include "subscriptions/SubscribeManagement.h"
 
 namespace calvetra::ScreenLinks {
 
-QWidget *subscribeAdd(const QString &, const QString &)
+QWidget *subscribeAdd(const QString &studentId, const QString &cycleId)
 {
-    return new PlaceholderScreen(QStringLiteral("الاشتراك في الدورة"));
+    return new SubscribeAdd(studentId, cycleId);
 }
 
-QWidget *subscribeManagement(const QString &)
+QWidget *subscribeManagement(const QString &studentId)
 {
-    return new PlaceholderScreen(QStringLiteral("الاشتراك في الدورات"));
+    return new SubscribeManagement(studentId);
 }
 
 QWidget *payAdd(const QString &, const QString &)
@@ -34,9 +37,9 @@ QWidget *studentAttendance(const QString &)
     return new PlaceholderScreen(QStringLiteral("الحضور"));
 }
 
-QWidget *cyclesManagement(const QString &, const QString &)
+QWidget *cyclesManagement(const QString &teacherId, const QString &studentId)
 {
-    return new PlaceholderScreen(QStringLiteral("أدارة الدورات"));
+    return new CyclesManagement(teacherId, studentId);
 }
 
 QWidget *cyclesDashboard(const QString &)

@@ -1,0 +1,239 @@
+#include "subscriptions/SubscribeAdd.h"
+
+#include "common/AppBar.h"
+#include "common/MessagePopup.h"
+#include "db/DatabaseManager.h"
+#include "text/Formats.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace calvetra {
+
+namespace {
+
+QString text(const Row &row, const char *key)
+{
+    return row.value(QLatin1String(key)).toString();
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    return line;
+}
+
+QComboBox *choiceRow(const char *name, const QString &label, QVBoxLayout *form, QWidget *parent, QWidget **row)
+{
+    *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(*row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *combo = new QComboBox(*row);
+    combo->setObjectName(QLatin1String(name));
+    combo->setMinimumHeight(34);
+    layout->addWidget(combo, 1);
+    auto *caption = new QLabel(label, *row);
+    caption->setMinimumWidth(70);
+    layout->addWidget(caption);
+    form->addWidget(*row);
+    return combo;
+}
+
+Rows lookup(const char *type)
+{
+    try {
+        return DatabaseManager::instance().getData(QLatin1String(type));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QString::fromUtf8(error.what());
+        return {};
+    }
+}
+
+} // namespace
+
+SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWidget *parent)
+    : QWidget(parent)
+    , m_givenStudent(studentId)
+    , m_givenCycle(cycleId)
+    , m_studentId(studentId)
+    , m_cycleId(cycleId)
+{
+    setObjectName(QStringLiteral("SubscribeAdd"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new AppBar(QStringLiteral("أضافة اشتراك جديد"), this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto *column = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(column);
+    auto *form = new QVBoxLayout;
+    form->setSpacing(8);
+    form->setContentsMargins(0, 16, 0, 24);
+    centre->addStretch(1);
+    centre->addLayout(form, 5);
+    centre->addStretch(1);
+
+    QWidget *cycleRow = nullptr;
+    m_cycleCombo = choiceRow("cycleCombo", QStringLiteral(": الدورات"), form, column, &cycleRow);
+    cycleRow->setVisible(m_givenCycle.isEmpty());
+    connect(m_cycleCombo, &QComboBox::activated, this,
+            [this](int index) { chooseCycle(m_cycleCombo->itemData(index).toString()); });
+
+    m_details = new QWidget(column);
+    auto *details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->addWidget(divider(m_details));
+    m_detailsText = new QLabel(m_details);
+    m_detailsText->setObjectName(QStringLiteral("cycleDetails"));
+    m_detailsText->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_detailsText->setWordWrap(true);
+    details->addWidget(m_detailsText);
+    details->addWidget(divider(m_details));
+    m_details->hide();
+    form->addWidget(m_details);
+
+    QWidget *studentRow = nullptr;
+    m_studentCombo = choiceRow("studentCombo", QStringLiteral(": الطالب"), form, column, &studentRow);
+    studentRow->setVisible(m_givenStudent.isEmpty());
+    connect(m_studentCombo, &QComboBox::activated, this,
+            [this](int index) { m_studentId = m_studentCombo->itemData(index).toString(); });
+
+    m_search = new QLineEdit(column);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("ابحث..."));
+    m_search->setAlignment(Qt::AlignRight);
+    m_search->setMinimumHeight(34);
+    connect(m_search, &QLineEdit::textChanged, this, &SubscribeAdd::filterSearchResults);
+    form->addWidget(m_search);
+
+    m_saveArea = new QStackedWidget(column);
+    auto *saveButton = new QPushButton(QStringLiteral("حفظ"), m_saveArea);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setProperty("raised", true);
+    saveButton->setMinimumHeight(40);
+    saveButton->setCursor(Qt::PointingHandCursor);
+    connect(saveButton, &QPushButton::clicked, this, &SubscribeAdd::save);
+    m_saveArea->addWidget(saveButton);
+    auto *busy = new QWidget(m_saveArea);
+    (new QVBoxLayout(busy))->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
+    m_saveArea->addWidget(busy);
+    m_saveArea->setFixedHeight(48);
+    form->addWidget(m_saveArea);
+    form->addStretch(1);
+    scroll->setWidget(column);
+
+    loadData();
+}
+
+void SubscribeAdd::loadData()
+{
+    m_loading = true;
+    m_saveArea->setCurrentIndex(1);
+    m_cycles = lookup("cycles");
+    m_students = lookup("student");
+    m_shown = m_students;
+
+    {
+        const QSignalBlocker blocker(m_cycleCombo);
+        m_cycleCombo->clear();
+        for (const Row &cycle : std::as_const(m_cycles))
+            m_cycleCombo->addItem(text(cycle, "fullname") + QStringLiteral(" / ") + text(cycle, "subject"),
+                                  text(cycle, "cycle_id"));
+    }
+    if (m_cycleId.isEmpty() && !m_cycles.isEmpty())
+        m_cycleId = text(m_cycles.first(), "cycle_id");
+    if (m_studentId.isEmpty() && !m_students.isEmpty())
+        m_studentId = text(m_students.first(), "stud_id");
+    chooseCycle(m_cycleId);
+    showStudents();
+    m_loading = false;
+    m_saveArea->setCurrentIndex(0);
+}
+
+void SubscribeAdd::chooseCycle(const QString &cycleId)
+{
+    m_cycleId = cycleId;
+    m_cycleRow.clear();
+    for (const Row &cycle : std::as_const(m_cycles)) {
+        if (text(cycle, "cycle_id") == cycleId) {
+            m_cycleRow = cycle;
+            break;
+        }
+    }
+    {
+        const QSignalBlocker blocker(m_cycleCombo);
+        m_cycleCombo->setCurrentIndex(m_cycleCombo->findData(cycleId));
+    }
+    if (m_cycleRow.isEmpty()) {
+        m_details->hide();
+        return;
+    }
+    const QString date = text(m_cycleRow, "date");
+    const QStringList lines = {
+        QStringLiteral("رقم الدورة: ") + text(m_cycleRow, "cycle_id"),
+        QStringLiteral("الاسم: ") + text(m_cycleRow, "fullname"),
+        QStringLiteral("المادة: ") + text(m_cycleRow, "subject"),
+        QStringLiteral("التكلفة: ") + TextMoney(m_cycleRow.value(QStringLiteral("cost"))) + QLatin1Char(' ') +
+            text(m_cycleRow, "currency"),
+        QStringLiteral("العملة: ") + text(m_cycleRow, "currency"),
+        QStringLiteral("النسبة: ") + text(m_cycleRow, "percentage") + QStringLiteral("%"),
+        QStringLiteral("التاريخ: ") + date + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
+    };
+    m_detailsText->setText(lines.join(QLatin1Char('\n')));
+    m_details->show();
+}
+
+void SubscribeAdd::filterSearchResults(const QString &search)
+{
+    if (search.isEmpty()) {
+        m_shown = m_students;
+    } else {
+        const QString needle = search.toLower();
+        m_shown.clear();
+        for (const Row &student : std::as_const(m_students)) {
+            if (text(student, "fullname").toLower().contains(needle))
+                m_shown << student;
+        }
+    }
+    showStudents();
+}
+
+void SubscribeAdd::showStudents()
+{
+    const QSignalBlocker blocker(m_studentCombo);
+    m_studentCombo->clear();
+    for (const Row &student : std::as_const(m_shown))
+        m_studentCombo->addItem(text(student, "class_title") + QStringLiteral(" / ") + text(student, "fullname"),
+                                text(student, "stud_id"));
+    // The chosen student stays chosen while filtered out; the list then shows no selection.
+    m_studentCombo->setCurrentIndex(m_studentId.isEmpty() ? -1 : m_studentCombo->findData(m_studentId));
+}
+
+void SubscribeAdd::save()
+{
+    if (m_loading || m_studentId.isEmpty() || m_cycleId.isEmpty())
+        return;
+    qint64 id = 0;
+    try {
+        id = DatabaseManager::instance().addSubscribe(m_studentId, m_cycleId);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QString::fromUtf8(error.what());
+    }
+    showMessage(id > 0 ? QStringLiteral("تم الاضافة بنجاح") : QStringLiteral("لم يتم حفظ بنجاح"), this);
+}
+
+} // namespace calvetra
