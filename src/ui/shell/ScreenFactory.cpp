@@ -1,6 +1,8 @@
 #include "shell/ScreenFactory.h"
 
 #include "backup/Backup.h"
+#include "dashboard/Dashboard.h"
+#include "reports/AttendanceStatistics.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
 
@@ -8,7 +10,7 @@ namespace calvetra {
 
 QWidget *createDashboardPage()
 {
-    return new PlaceholderScreen(QStringLiteral("الاحصائية"), false);
+    return new Dashboard;
 }
 
 QWidget *createAttendancePage()
@@ -26,7 +28,7 @@ QWidget *createAdminScreen(int order)
 {
     switch (order) {
     case 1:
-        return new PlaceholderScreen(QStringLiteral("الاحصائية"));
+        return new AttendanceStatistics;
     case 2:
         return new PlaceholderScreen(QStringLiteral("المعلمين"));
     case 3:

@@ -1,6 +1,8 @@
 #include "shell/ScreenLinks.h"
 
+#include "reports/AttendanceStatistics.h"
 #include "shell/PlaceholderScreen.h"
+#include "students/StudentDetails.h"
 
 namespace calvetra::ScreenLinks {
 
@@ -24,9 +26,9 @@ QWidget *pay(const QString &)
     return new PlaceholderScreen(QStringLiteral("الدفع"));
 }
 
-QWidget *studentDetails(const Row &)
+QWidget *studentDetails(const Row &student)
 {
-    return new PlaceholderScreen(QStringLiteral("تفاصيل الطالب"));
+    return new StudentDetails(student);
 }
 
 QWidget *studentAttendance(const QString &)
@@ -46,7 +48,7 @@ QWidget *cyclesDashboard(const QString &)
 
 QWidget *attendanceReport()
 {
-    return new PlaceholderScreen(QStringLiteral("التقرير"));
+    return new AttendanceStatistics;
 }
 
 } // namespace calvetra::ScreenLinks
