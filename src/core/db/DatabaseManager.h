@@ -283,6 +283,30 @@ public:
 
     // ===== Dashboards and reports (store/dashboard.cpp) =====
 
+    // One figure of the main dashboard by kind: "student", "atte", "teacher", "PayAll", "Earnings",
+    // "degree_status", "freeStudent", "requiredEarnings", "cycles", "subscribe" or "expenses".
+    // Any other kind throws std::invalid_argument("Invalid type: " + kind); database errors reach
+    // the caller.
+    Rows getDashboardData(const QString &kind);
+
+    // The students of a level, shift and sections with how often each attended the lecture (total),
+    // most present first. Logs and answers [] on a database error.
+    Rows fetchAttendanceStats(int classId, const QStringList &classTypes, int lectureId, const QString &study);
+
+    // The days on which any lecture of the level, sections and shift was attended. Logs and answers
+    // 0 on a database error.
+    int getTotalStudyDays(int classId, const QStringList &classTypes, const QString &study);
+
+    // first_date and last_date of the lecture's attendance among those students (null when there
+    // is none). Database errors reach the caller.
+    std::optional<Row> getFirstAndLastAttendanceDate(int classId, const QStringList &classTypes,
+                                                     const QString &lectureId, const QString &study);
+
+    // One student's attendance at a lecture between two days (yyyy-MM-dd, both included), latest
+    // recording first. Database errors reach the caller.
+    Rows getStudentAttendanceInRange(const QString &lectureId, const QString &end, const QString &start,
+                                     const QString &studentId);
+
     // ===== end of dashboard =====
 
 

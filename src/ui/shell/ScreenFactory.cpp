@@ -3,7 +3,9 @@
 #include "backup/Backup.h"
 #include "courses/CourseManage.h"
 #include "cycles/CyclesManagement.h"
+#include "dashboard/Dashboard.h"
 #include "degrees/Degree.h"
+#include "reports/AttendanceStatistics.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
 #include "subjects/SubjectManage.h"
@@ -14,7 +16,7 @@ namespace calvetra {
 
 QWidget *createDashboardPage()
 {
-    return new PlaceholderScreen(QStringLiteral("الاحصائية"), false);
+    return new Dashboard;
 }
 
 QWidget *createAttendancePage()
@@ -32,7 +34,7 @@ QWidget *createAdminScreen(int order)
 {
     switch (order) {
     case 1:
-        return new PlaceholderScreen(QStringLiteral("الاحصائية"));
+        return new AttendanceStatistics;
     case 2:
         return new TeacherManage;
     case 3:

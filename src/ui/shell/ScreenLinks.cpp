@@ -1,7 +1,9 @@
 #include "shell/ScreenLinks.h"
 
 #include "cycles/CyclesManagement.h"
+#include "reports/AttendanceStatistics.h"
 #include "shell/PlaceholderScreen.h"
+#include "students/StudentDetails.h"
 #include "subscriptions/SubscribeAdd.h"
 #include "subscriptions/SubscribeManagement.h"
 
@@ -27,9 +29,9 @@ QWidget *pay(const QString &)
     return new PlaceholderScreen(QStringLiteral("الدفع"));
 }
 
-QWidget *studentDetails(const Row &)
+QWidget *studentDetails(const Row &student)
 {
-    return new PlaceholderScreen(QStringLiteral("تفاصيل الطالب"));
+    return new StudentDetails(student);
 }
 
 QWidget *studentAttendance(const QString &)
@@ -49,7 +51,7 @@ QWidget *cyclesDashboard(const QString &)
 
 QWidget *attendanceReport()
 {
-    return new PlaceholderScreen(QStringLiteral("التقرير"));
+    return new AttendanceStatistics;
 }
 
 } // namespace calvetra::ScreenLinks

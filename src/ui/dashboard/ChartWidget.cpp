@@ -1,0 +1,207 @@
+#include "dashboard/ChartWidget.h"
+
+#include "common/CardList.h"
+#include "dashboard/StudentDashboard.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace calvetra {
+
+namespace {
+
+constexpr int kColumnHeight = 800;
+constexpr int kBarHeight = 300;
+constexpr int kPieSize = 170;
+const QColor kTeal(0x00, 0x96, 0x88);
+const QColor kPink(0xE9, 0x1E, 0x63);
+
+// Each entry paints its texts and a pie drawn by Qt Charts once per pair of counts, so a few hundred
+// degree lists cost a few hundred painted cards and not a few hundred chart views.
+class DegreeDelegate : public CardDelegate
+{
+public:
+    using CardDelegate::CardDelegate;
+
+    int cardHeight(const Row &) const override { return kPieSize + 16; }
+
+    void paintCard(QPainter *painter, const QRect &rect, const Row &row, bool hovered) const override
+    {
+        paintCardBackground(painter, rect, Qt::white, hovered);
+        const int sent = row.value(QStringLiteral("sent_count")).toInt();
+        const int notSent = row.value(QStringLiteral("not_sent_count")).toInt();
+        const bool rtl = painter->layoutDirection() == Qt::RightToLeft;
+        const QRect pie(rtl ? rect.left() + 8 : rect.right() - 8 - kPieSize, rect.top() + 8, kPieSize, kPieSize);
+        painter->drawPixmap(pie, pixmap(sent, notSent));
+
+        const QRect texts = rtl ? QRect(pie.right() + 8, rect.top() + 8, rect.right() - pie.right() - 20, kPieSize)
+                                : QRect(rect.left() + 12, rect.top() + 8, pie.left() - rect.left() - 20, kPieSize);
+        const QStringList lines = ChartWidget::degreeLines(row);
+        QFont font = painter->font();
+        font.setPointSize(10);
+        const int lineHeight = kPieSize / int(lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            font.setBold(i == 0);
+            painter->setFont(font);
+            painter->setPen(i == 0 ? Qt::black : QColor(0x42, 0x42, 0x42));
+            const QRect line(texts.left(), texts.top() + i * lineHeight, texts.width(), lineHeight);
+            painter->drawText(line, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap,
+                              lines.at(i));
+        }
+    }
+
+private:
+    QPixmap pixmap(int sent, int notSent) const
+    {
+        const quint64 key = (quint64(quint32(sent)) << 32) | quint32(notSent);
+        auto found = m_pies.constFind(key);
+        if (found != m_pies.constEnd())
+            return *found;
+
+        QGraphicsScene scene;
+        auto *chart = new QChart;
+        scene.addItem(chart);
+        chart->setAnimationOptions(QChart::NoAnimation);
+        chart->setBackgroundVisible(false);
+        chart->setMargins(QMargins(0, 0, 0, 0));
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        auto *series = new QPieSeries(chart);
+        QPieSlice *sentSlice = series->append(QStringLiteral("تم الإرسال"), sent);
+        sentSlice->setColor(kTeal);
+        QPieSlice *notSentSlice = series->append(QStringLiteral("لم يتم الإرسال"), notSent);
+        notSentSlice->setColor(kPink);
+        for (QPieSlice *slice : series->slices())
+            slice->setBorderColor(Qt::white);
+        series->setPieSize(0.9);
+        chart->addSeries(series);
+        QFont legendFont = chart->legend()->font();
+        legendFont.setPointSize(7);
+        chart->legend()->setFont(legendFont);
+        chart->legend()->setAlignment(Qt::AlignBottom);
+        chart->setGeometry(QRectF(0, 0, kPieSize, kPieSize));
+
+        const qreal ratio = 2;
+        QPixmap picture(QSize(kPieSize, kPieSize) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, QRectF(0, 0, kPieSize, kPieSize), QRectF(0, 0, kPieSize, kPieSize));
+        painter.end();
+        if (m_pies.size() > 2000)
+            m_pies.clear();
+        m_pies.insert(key, picture);
+        return picture;
+    }
+
+    mutable QHash<quint64, QPixmap> m_pies;
+};
+
+} // namespace
+
+QStringList ChartWidget::degreeLines(const Row &row)
+{
+    return {
+        QStringLiteral("درجة: ") + row.value(QStringLiteral("title")).toString(),
+        QStringLiteral("الحالة: ") +
+            (row.value(QStringLiteral("state")).toInt() == 0 ? QStringLiteral("غير مكتملة") : QStringLiteral("مكتملة")),
+        QStringLiteral("عدد الطلاب الذين تم إرسال درجاتهم: ") + row.value(QStringLiteral("sent_count")).toString(),
+        QStringLiteral("عدد الطلاب الذين لم يتم إرسال درجاتهم: ") +
+            row.value(QStringLiteral("not_sent_count")).toString(),
+    };
+}
+
+ChartWidget::ChartWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_barTitle(new QLabel(QStringLiteral("أرباح الاساتذة:"), this))
+    , m_barView(new QChartView(this))
+    , m_degrees(new CardListView(this))
+{
+    setObjectName(QStringLiteral("ChartWidget"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+
+    QFont titleFont = m_barTitle->font();
+    titleFont.setBold(true);
+    m_barTitle->setFont(titleFont);
+    layout->addWidget(m_barTitle);
+
+    m_barView->setObjectName(QStringLiteral("earningsChart"));
+    m_barView->setFixedHeight(kBarHeight);
+    m_barView->setRenderHint(QPainter::Antialiasing);
+    m_barView->chart()->setAnimationOptions(QChart::NoAnimation);
+    m_barView->chart()->legend()->hide();
+    m_barView->setLayoutDirection(Qt::LeftToRight);
+    layout->addWidget(m_barView);
+
+    layout->addWidget(dashboardHeading(QStringLiteral("احصائية الدرجات"), this));
+    m_degrees->setObjectName(QStringLiteral("degreeList"));
+    m_degrees->setCardDelegate(new DegreeDelegate(m_degrees));
+    m_degrees->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_degrees, 1);
+    setData({}, {});
+}
+
+void ChartWidget::setData(const Rows &earnings, const Rows &degrees)
+{
+    QChart *chart = m_barView->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+
+    const bool bars = !earnings.isEmpty();
+    m_barTitle->setVisible(bars);
+    m_barView->setVisible(bars);
+    if (bars) {
+        auto *set = new QBarSet(QStringLiteral("TotalEarnings"));
+        set->setColor(QColor(0x67, 0x3A, 0xB7));
+        QStringList names;
+        double top = 0;
+        for (const Row &row : earnings) {
+            const double total = row.value(QStringLiteral("TotalEarnings")).toDouble();
+            set->append(total);
+            top = qMax(top, total);
+            // The axis refuses equal labels; a teacher with two rows keeps the name on both bars.
+            QString name = row.value(QStringLiteral("teacher_name")).toString();
+            while (names.contains(name))
+                name += QChar(0x200B);
+            names << name;
+        }
+        auto *series = new QBarSeries;
+        series->append(set);
+        chart->addSeries(series);
+        auto *categories = new QBarCategoryAxis;
+        categories->append(names);
+        QFont small = categories->labelsFont();
+        small.setPointSize(7);
+        categories->setLabelsFont(small);
+        chart->addAxis(categories, Qt::AlignBottom);
+        series->attachAxis(categories);
+        auto *values = new QValueAxis;
+        values->setRange(0, top > 0 ? top * 1.1 : 1);
+        values->setLabelFormat(QStringLiteral("%.0f"));
+        values->setLabelsFont(small);
+        chart->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(values);
+    }
+
+    m_degrees->rowModel()->setRows(degrees);
+    const bool empty = earnings.isEmpty() && degrees.isEmpty();
+    setFixedHeight(empty ? 0 : kColumnHeight);
+}
+
+} // namespace calvetra

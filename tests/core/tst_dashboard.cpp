@@ -1,0 +1,246 @@
+#include "TestSupport.h"
+#include "db/DatabaseManager.h"
+#include "levels/listOffline.h"
+
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+DatabaseManager &store()
+{
+    return DatabaseManager::instance();
+}
+
+QVariant figure(const char *kind, const char *column)
+{
+    const Rows rows = store().getDashboardData(QString::fromLatin1(kind));
+    return rows.isEmpty() ? QVariant() : rows.first().value(QString::fromLatin1(column));
+}
+
+Row rowWhere(const Rows &rows, const QString &key, const QVariant &value)
+{
+    for (const Row &row : rows)
+        if (row.value(key) == value)
+            return row;
+    return {};
+}
+
+} // namespace
+
+class TestDashboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void init()
+    {
+        listOffline::setDataClassSchool(listOffline::dataClassSchoolLanguage());
+        m_docs = std::make_unique<test::TestDocuments>();
+        m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
+        store().database();
+    }
+
+    void cleanup()
+    {
+        m_clock.reset();
+        m_docs.reset();
+    }
+
+    void emptyFileGivesZeroesAndNoRows()
+    {
+        QCOMPARE(figure("student", "Student").toInt(), 0);
+        QCOMPARE(figure("atte", "Attendance").toInt(), 0);
+        QCOMPARE(figure("teacher", "Teachers").toInt(), 0);
+        QVERIFY(figure("PayAll", "total").isNull());
+        QCOMPARE(figure("freeStudent", "Student").toInt(), 0);
+        QVERIFY(figure("requiredEarnings", "total_amount_required").isNull());
+        QCOMPARE(figure("cycles", "total_cycles").toInt(), 0);
+        QCOMPARE(figure("subscribe", "total_Subscribe").toInt(), 0);
+        QVERIFY(figure("expenses", "total_Expenses").isNull());
+        QVERIFY(store().getDashboardData(QStringLiteral("Earnings")).isEmpty());
+        QVERIFY(store().getDashboardData(QStringLiteral("degree_status")).isEmpty());
+    }
+
+    void unknownKindIsRefused()
+    {
+        try {
+            store().getDashboardData(QStringLiteral("students"));
+            QFAIL("no error");
+        } catch (const std::invalid_argument &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Invalid type: students"));
+        }
+    }
+
+    void countsAttendanceOfTodayOnly()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO student (fullname, class, study, gender, isFree) VALUES "
+                   "('علي', 2, 'صباحي', 'ذكر', 1), ('زينب', 2, 'صباحي', 'أنثى', 0), ('نور', 2, 'صباحي', 'أنثى', 2)");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
+                   "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 2)");
+        test::exec("INSERT INTO attendance (date, time, year, user, course) VALUES "
+                   "('2025-01-15', '08:00:00', '2025', 1, 1), ('2025-01-15', '08:01:00', '2025', 2, 1), "
+                   "('2025-01-14', '08:00:00', '2025', 1, 1)");
+        test::exec("INSERT INTO expenses (category, amount) VALUES ('كهرباء', 1500.5), ('ايجار', 1000)");
+        QCOMPARE(figure("atte", "Attendance").toInt(), 2);
+        QCOMPARE(figure("student", "Student").toInt(), 3);
+        QCOMPARE(figure("freeStudent", "Student").toInt(), 1);
+        QCOMPARE(figure("teacher", "Teachers").toInt(), 1);
+        QCOMPARE(figure("expenses", "total_Expenses").toDouble(), 2500.5);
+    }
+
+    void earningsSplitByCurrencyAndPeriod()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي'), ('هدى')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء'), ('رياضيات')");
+        test::exec("INSERT INTO student (fullname, class, study, gender) VALUES ('علي', 2, 'صباحي', 'ذكر')");
+        // Cycle 1 and 2: سامي in two currencies; cycle 3: هدى.
+        test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES "
+                   "(50000, 'د.ع', 30, 1, 1), (100, '$', 30, 1, 1), (1000, 'د.ع', 10, 2, 2)");
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) VALUES "
+                   "(1, 1, 20000, 'د.ع', 'نقدي', '2025', '2025-01-03 10:00:00'), "
+                   "(1, 1, 10000, 'د.ع', 'نقدي', '2025', '2024-12-20 10:00:00'), "
+                   "(1, 2, 40, '$', 'نقدي', '2025', '2025-01-04 10:00:00'), "
+                   "(1, 3, 500, 'د.ع', 'نقدي', '2025', '2024-12-01 10:00:00')");
+        const Rows rows = store().getDashboardData(QStringLiteral("Earnings"));
+        QCOMPARE(rows.size(), 3);
+
+        const Row dinar = rowWhere(rows, QStringLiteral("currency"), QStringLiteral("د.ع"));
+        QCOMPARE(dinar.value(QStringLiteral("teacher_name")).toString(), QStringLiteral("سامي"));
+        QCOMPARE(dinar.value(QStringLiteral("subject_title")).toString(), QStringLiteral("فيزياء"));
+        QCOMPARE(dinar.value(QStringLiteral("percentage")).toInt(), 30);
+        QCOMPARE(dinar.value(QStringLiteral("TotalEarnings")).toDouble(), 30000.0);
+        QCOMPARE(dinar.value(QStringLiteral("MonthlyEarnings")).toDouble(), 20000.0);
+        // Last December is in neither this month nor this year.
+        QCOMPARE(dinar.value(QStringLiteral("YearlyEarnings")).toDouble(), 20000.0);
+        QCOMPARE(dinar.value(QStringLiteral("InstituteShare")).toDouble(), 9000.0);
+        QCOMPARE(dinar.value(QStringLiteral("MonthlyInstituteShare")).toDouble(), 6000.0);
+
+        const Row dollar = rowWhere(rows, QStringLiteral("currency"), QStringLiteral("$"));
+        QCOMPARE(dollar.value(QStringLiteral("teacher")).toLongLong(), 1);
+        QCOMPARE(dollar.value(QStringLiteral("TotalEarnings")).toDouble(), 40.0);
+
+        const Row other = rowWhere(rows, QStringLiteral("teacher_name"), QStringLiteral("هدى"));
+        QCOMPARE(other.value(QStringLiteral("TotalEarnings")).toDouble(), 500.0);
+        QCOMPARE(other.value(QStringLiteral("MonthlyEarnings")).toDouble(), 0.0);
+        QCOMPARE(other.value(QStringLiteral("YearlyEarnings")).toDouble(), 0.0);
+        QCOMPARE(figure("PayAll", "total").toDouble(), 30540.0);
+    }
+
+    void moneyOwedCountsStudentsAndPaymentsOnce()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي'), ('هدى'), ('ليث')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO student (fullname, class, study, gender) VALUES "
+                   "('علي', 2, 'صباحي', 'ذكر'), ('زينب', 2, 'صباحي', 'أنثى')");
+        // سامي: 2 students × 1000, علي subscribed twice and paying in two payments: owed 2000 − 700.
+        // هدى: a cycle nobody joined owes nothing. ليث: overpaid, left out of the total.
+        test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES "
+                   "(1000, 'د.ع', 30, 1, 1), (5000, 'د.ع', 30, 2, 1), (100, 'د.ع', 30, 3, 1)");
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (1, 1), (1, 1), (2, 1), (1, 3)");
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                   "(1, 1, 500, 'د.ع', 'نقدي', '2025'), (1, 1, 200, 'د.ع', 'نقدي', '2025'), "
+                   "(1, 3, 300, 'د.ع', 'نقدي', '2025')");
+        QCOMPARE(figure("requiredEarnings", "total_amount_required").toDouble(), 1300.0);
+        QCOMPARE(figure("subscribe", "total_Subscribe").toInt(), 4);
+        QCOMPARE(figure("cycles", "total_cycles").toInt(), 3);
+    }
+
+    void degreeCountsStudentsNotSendings()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        for (int i = 0; i < 10; ++i)
+            test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, gender, phone1, phone2) VALUES "
+                                      "('طالب %1', 3, 'صباحي', 'ذكر', '0770%1', '0780%1')")
+                           .arg(i));
+        test::exec("INSERT INTO student (fullname, class, study, gender) VALUES ('غريب', 4, 'صباحي', 'ذكر')");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
+                   "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 3)");
+        test::exec("INSERT INTO degree (title, course, state) VALUES ('الشهر الاول', 1, 1), ('نصف السنة', 1, 0)");
+        // Four students reached, the first on both phones; a student of another level does not count.
+        test::exec("INSERT INTO degree_send (student, degree, toNumber) VALUES "
+                   "(1, 1, '07700'), (1, 1, '07800'), (2, 1, '07701'), (3, 1, '07702'), (4, 1, '07703'), "
+                   "(11, 1, '0')");
+        const Rows rows = store().getDashboardData(QStringLiteral("degree_status"));
+        QCOMPARE(rows.size(), 2);
+        const Row first = rowWhere(rows, QStringLiteral("degree_id"), qint64(1));
+        QCOMPARE(first.value(QStringLiteral("title")).toString(), QStringLiteral("الشهر الاول"));
+        QCOMPARE(first.value(QStringLiteral("state")).toInt(), 1);
+        QCOMPARE(first.value(QStringLiteral("class_title")).toString(), listOffline::titleOf(3));
+        QCOMPARE(first.value(QStringLiteral("sent_count")).toInt(), 4);
+        QCOMPARE(first.value(QStringLiteral("not_sent_count")).toInt(), 6);
+        const Row second = rowWhere(rows, QStringLiteral("degree_id"), qint64(2));
+        QCOMPARE(second.value(QStringLiteral("sent_count")).toInt(), 0);
+        QCOMPARE(second.value(QStringLiteral("not_sent_count")).toInt(), 10);
+    }
+
+    void attendanceStatisticsOfOneLecture()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء'), ('كيمياء')");
+        test::exec("INSERT INTO student (fullname, class, study, classType, gender) VALUES "
+                   "('علي', 2, 'صباحي', 'A', 'ذكر'), ('زينب', 2, 'صباحي', 'B', 'أنثى'), "
+                   "('نور', 2, 'صباحي', 'C', 'أنثى'), ('حسن', 2, 'مسائي', 'A', 'ذكر')");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) VALUES "
+                   "(1, 'الأحد', 'صباحي', 'A', 1, 2), (2, 'الاثنين', 'صباحي', 'B', 1, 2), "
+                   "(2, 'الاثنين', 'مسائي', 'A', 1, 2)");
+        test::exec("INSERT INTO attendance (date, time, year, user, course) VALUES "
+                   "('2025-01-05', '08:00:00', '2025', 1, 1), ('2025-01-12', '08:00:00', '2025', 1, 1), "
+                   "('2025-01-12', '08:00:00', '2025', 2, 1), ('2025-01-06', '08:00:00', '2025', 2, 2), "
+                   "('2025-01-20', '08:00:00', '2025', 4, 3)");
+        const QStringList sections{QStringLiteral("A"), QStringLiteral("B")};
+        const Rows rows = store().fetchAttendanceStats(2, sections, 1, QStringLiteral("صباحي"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(QStringLiteral("stud_name")).toString(), QStringLiteral("علي"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("total")).toInt(), 2);
+        QCOMPARE(rows.at(1).value(QStringLiteral("total")).toInt(), 1);
+        QCOMPARE(rows.at(1).value(QStringLiteral("class_title")).toString(), listOffline::titleOf(2));
+
+        // Days of any lecture of the level, sections and shift; the evening lecture is not one.
+        QCOMPARE(store().getTotalStudyDays(2, sections, QStringLiteral("صباحي")), 3);
+        QCOMPARE(store().getTotalStudyDays(2, {QStringLiteral("E")}, QStringLiteral("صباحي")), 0);
+
+        const auto range =
+            store().getFirstAndLastAttendanceDate(2, sections, QStringLiteral("1"), QStringLiteral("صباحي"));
+        QVERIFY(range);
+        QCOMPARE(range->value(QStringLiteral("first_date")).toString(), QStringLiteral("2025-01-05"));
+        QCOMPARE(range->value(QStringLiteral("last_date")).toString(), QStringLiteral("2025-01-12"));
+        const auto none =
+            store().getFirstAndLastAttendanceDate(2, sections, QStringLiteral("3"), QStringLiteral("صباحي"));
+        QVERIFY(none && none->value(QStringLiteral("first_date")).isNull());
+    }
+
+    void attendanceInRangeIncludesBothEnds()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO student (fullname, class, study, classType, gender) VALUES "
+                   "('علي', 2, 'صباحي', 'A', 'ذكر'), ('زينب', 2, 'صباحي', 'A', 'أنثى')");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) VALUES "
+                   "(1, 'الأحد', 'صباحي', 'A', 1, 2), (1, 'الاثنين', 'صباحي', 'A', 1, 2)");
+        test::exec("INSERT INTO attendance (date, time, year, user, course) VALUES "
+                   "('2025-01-04', '08:00:00', '2025', 1, 1), ('2025-01-05', '08:00:00', '2025', 1, 1), "
+                   "('2025-01-09', '14:05:09', '2025', 1, 1), ('2025-01-10', '08:00:00', '2025', 1, 1), "
+                   "('2025-01-06', '08:00:00', '2025', 1, 2), ('2025-01-06', '08:00:00', '2025', 2, 1)");
+        const Rows rows = store().getStudentAttendanceInRange(QStringLiteral("1"), QStringLiteral("2025-01-09"),
+                                                              QStringLiteral("2025-01-05"), QStringLiteral("1"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(QStringLiteral("date")).toString(), QStringLiteral("2025-01-09"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("time")).toString(), QStringLiteral("14:05:09"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("subject")).toString(), QStringLiteral("فيزياء"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("fullname")).toString(), QStringLiteral("علي"));
+        QCOMPARE(rows.at(1).value(QStringLiteral("date")).toString(), QStringLiteral("2025-01-05"));
+    }
+
+private:
+    std::unique_ptr<test::TestDocuments> m_docs;
+    std::unique_ptr<test::FixedClock> m_clock;
+};
+
+QTEST_GUILESS_MAIN(TestDashboard)
+#include "tst_dashboard.moc"

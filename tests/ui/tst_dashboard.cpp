@@ -1,0 +1,153 @@
+#include "TestSupport.h"
+#include "common/CardList.h"
+#include "dashboard/ChartWidget.h"
+#include "dashboard/ClipRRectBuilder.h"
+#include "dashboard/Dashboard.h"
+#include "dashboard/TeacherEarnings.h"
+#include "db/DatabaseManager.h"
+#include "levels/listOffline.h"
+#include "shell/Theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+QStringList tileValues(const Dashboard &page)
+{
+    QStringList values;
+    for (const ClipRRectBuilder *tile : page.totals()->tiles())
+        values << tile->value();
+    return values;
+}
+
+void fillInstitute()
+{
+    test::exec("INSERT INTO teachers (fullname) VALUES ('سامي'), ('هدى')");
+    test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+    test::exec("INSERT INTO student (fullname, class, study, gender, isFree) VALUES "
+               "('علي', 3, 'صباحي', 'ذكر', 1), ('زينب', 3, 'صباحي', 'أنثى', 0), ('نور', 3, 'مسائي', 'أنثى', 0)");
+    test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
+               "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 3)");
+    test::exec("INSERT INTO attendance (date, time, year, user, course) VALUES "
+               "('2025-01-15', '08:00:00', '2025', 1, 1), ('2025-01-10', '08:00:00', '2025', 2, 1)");
+    test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES "
+               "(50000, 'د.ع', 30, 1, 1), (100, '$', 20, 1, 1), (20000, 'د.ع', 10, 2, 1)");
+    test::exec("INSERT INTO subscribe (student, cycles) VALUES (2, 1), (3, 1)");
+    test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) VALUES "
+               "(2, 1, 30000, 'د.ع', 'نقدي', '2025', '2025-01-03 10:00:00'), "
+               "(2, 2, 40, '$', 'نقدي', '2025', '2025-01-04 10:00:00'), "
+               "(3, 3, 20000, 'د.ع', 'نقدي', '2025', '2024-12-04 10:00:00')");
+    test::exec("INSERT INTO expenses (category, amount) VALUES ('كهرباء', 1250)");
+    test::exec("INSERT INTO degree (title, course, state) VALUES ('الشهر الاول', 1, 0)");
+    test::exec("INSERT INTO degree_send (student, degree, toNumber) VALUES (1, 1, '0770'), (1, 1, '0780')");
+}
+
+} // namespace
+
+class TestDashboardPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void init()
+    {
+        listOffline::setDataClassSchool(listOffline::dataClassSchoolLanguage());
+        m_docs = std::make_unique<test::TestDocuments>();
+        m_clock = std::make_unique<test::FixedClock>(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
+        DatabaseManager::instance().database();
+    }
+
+    void cleanup()
+    {
+        m_clock.reset();
+        m_docs.reset();
+    }
+
+    void emptyFileShowsZeroes()
+    {
+        Dashboard page;
+        page.resize(1200, 800);
+        page.show();
+        QVERIFY(!page.isLoading());
+        QCOMPARE(tileValues(page), QStringList(9, QStringLiteral("0")));
+        QCOMPARE(page.teacherEarnings()->list()->model()->rowCount(), 0);
+        QCOMPARE(page.charts()->degreeList()->model()->rowCount(), 0);
+        QVERIFY(page.charts()->barChart()->isHidden());
+        QCOMPARE(page.charts()->height(), 0);
+        QCOMPARE(page.layoutDirection(), Qt::RightToLeft);
+    }
+
+    void showsFiguresEarningsAndDegrees()
+    {
+        fillInstitute();
+        Dashboard page;
+        page.resize(1200, 800);
+        page.show();
+        QAbstractItemModelTester earningsTester(page.teacherEarnings()->list()->model());
+        QAbstractItemModelTester degreesTester(page.charts()->degreeList()->model());
+
+        // Students, attendance today, teachers, money, free, owed (2 × 50000 − 30000), cycles,
+        // subscriptions, expenses.
+        QCOMPARE(tileValues(page), (QStringList{"3", "1", "2", "50,040", "1", "70,000", "3", "2", "1,250"}));
+
+        // سامي in two currencies gives two rows, each with its own bar.
+        QCOMPARE(page.earnings().size(), 3);
+        QCOMPARE(page.teacherEarnings()->list()->model()->rowCount(), 3);
+        Row dollar;
+        for (const Row &row : page.earnings())
+            if (row.value(QStringLiteral("currency")).toString() == QLatin1String("$"))
+                dollar = row;
+        QCOMPARE(
+            TeacherEarnings::lines(dollar),
+            (QStringList{QStringLiteral("الاستاذ: سامي - فيزياء"), QStringLiteral("الارباح الكلية: 40 $"),
+                         QStringLiteral("الارباح الشهرية: 40 $"), QStringLiteral("نسبة المعهد الشهرية (20%): 8 $"),
+                         QStringLiteral("الارباح السنوية: 40 $"), QStringLiteral("نسبة المعهد الكلية (20%): 8 $")}));
+        QVERIFY(page.charts()->barChart()->isVisibleTo(&page));
+        const auto series = page.charts()->barChart()->chart()->series();
+        QCOMPARE(series.size(), 1);
+        QCOMPARE(static_cast<QBarSeries *>(series.first())->barSets().first()->count(), 3);
+        QCOMPARE(page.charts()->height(), 800);
+
+        // The student reached on both phones counts once: 1 sent, 2 not sent of the level's 3.
+        QCOMPARE(page.charts()->degreeList()->model()->rowCount(), 1);
+        QCOMPARE(ChartWidget::degreeLines(page.degrees().first()),
+                 (QStringList{QStringLiteral("درجة: الشهر الاول"), QStringLiteral("الحالة: غير مكتملة"),
+                              QStringLiteral("عدد الطلاب الذين تم إرسال درجاتهم: 1"),
+                              QStringLiteral("عدد الطلاب الذين لم يتم إرسال درجاتهم: 2")}));
+    }
+
+    void reloadsAndFollowsTheWidth()
+    {
+        Dashboard page;
+        page.resize(1200, 800);
+        page.show();
+        QVERIFY(page.isWide());
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        page.findChild<QToolButton *>(QStringLiteral("refreshButton"))->click();
+        QCOMPARE(page.totals()->tiles().at(2)->value(), QStringLiteral("1"));
+
+        page.resize(500, 800);
+        QVERIFY(!page.isWide());
+        QVERIFY(page.charts()->isVisibleTo(&page));
+        QCOMPARE(page.totals()->tiles().at(2)->value(), QStringLiteral("1"));
+        page.resize(900, 800);
+        QVERIFY(page.isWide());
+    }
+
+private:
+    std::unique_ptr<test::TestDocuments> m_docs;
+    std::unique_ptr<test::FixedClock> m_clock;
+};
+
+QTEST_MAIN(TestDashboardPage)
+#include "tst_dashboard.moc"

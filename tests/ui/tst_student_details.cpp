@@ -1,0 +1,166 @@
+#include "TestSupport.h"
+#include "common/Dialogs.h"
+#include "common/Navigator.h"
+#include "shell/Theme.h"
+#include "students/StudentDetails.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+QStringList texts(const QWidget &screen, const QString &name)
+{
+    QStringList result;
+    for (const QLabel *label : screen.findChildren<QLabel *>(name))
+        result << label->text();
+    return result;
+}
+
+QString value(const QWidget &screen, const QString &label)
+{
+    const auto *found = screen.findChild<QLabel *>(QStringLiteral("value:") + label);
+    return found ? found->text() : QStringLiteral("<none>");
+}
+
+Row student(const QVariantMap &changes)
+{
+    Row row{{QStringLiteral("stud_id"), qint64(7)},
+            {QStringLiteral("stud_name"), QStringLiteral("علي حسن")},
+            {QStringLiteral("class_id"), qint64(3)},
+            {QStringLiteral("class"), QStringLiteral("A2")},
+            {QStringLiteral("classType"), QStringLiteral("B")},
+            {QStringLiteral("study"), QStringLiteral("مسائي")},
+            {QStringLiteral("gender"), QStringLiteral("ذكر")},
+            {QStringLiteral("code"), QStringLiteral("null")},
+            {QStringLiteral("phone1"), QStringLiteral("07701234567")},
+            {QStringLiteral("phone2"), QString()},
+            {QStringLiteral("address"), QVariant()},
+            {QStringLiteral("date"), QStringLiteral("2024-09-03 08:15:00")},
+            {QStringLiteral("isFree"), qint64(0)},
+            {QStringLiteral("isSingle"), qint64(1)},
+            {QStringLiteral("isDeferred"), qint64(0)},
+            {QStringLiteral("deferDate"), QStringLiteral("null")},
+            {QStringLiteral("isLeft"), qint64(0)},
+            {QStringLiteral("leftDate"), QStringLiteral("null")},
+            {QStringLiteral("isGraduate"), qint64(0)},
+            {QStringLiteral("graduateDate"), QStringLiteral("null")}};
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        row.insert(it.key(), it.value());
+    return row;
+}
+
+} // namespace
+
+class TestStudentDetails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        Theme::apply(*qApp);
+        Navigator::setAnimationsEnabled(false);
+    }
+
+    void cleanup() { setDialogHook({}); }
+
+    void sections_data()
+    {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::addColumn<QStringList>("badges");
+        QTest::addColumn<QStringList>("statusDates");
+        QTest::addColumn<bool>("importantDates");
+        QTest::addColumn<QString>("registered");
+
+        QTest::newRow("no flags") << QVariantMap{} << QStringList{"طالب نشط"} << QStringList{} << false << "03/09/2024";
+        QTest::newRow("postponed and left")
+            << QVariantMap{{"isDeferred", 1},
+                           {"deferDate", "2025-01-02 00:00:00.000"},
+                           {"isLeft", 1},
+                           {"leftDate", "2025-02-10T09:00:00.000"}}
+            << QStringList{"منقطع عن الدراسة", "مؤجل الدراسة"}
+            << QStringList{"التاريخ: 10/02/2025", "التاريخ: 02/01/2025"} << true << "03/09/2024";
+        QTest::newRow("postponed without a date") << QVariantMap{{"isDeferred", 1}} << QStringList{"مؤجل الدراسة"}
+                                                  << QStringList{"التاريخ: غير محدد"} << false << "03/09/2024";
+        QTest::newRow("unparsable date") << QVariantMap{{"date", "أمس"}} << QStringList{"طالب نشط"} << QStringList{}
+                                         << false << "تاريخ غير صحيح";
+    }
+
+    void sections()
+    {
+        QFETCH(QVariantMap, changes);
+        QFETCH(QStringList, badges);
+        QFETCH(QStringList, statusDates);
+        QFETCH(bool, importantDates);
+        QFETCH(QString, registered);
+        StudentDetails screen(student(changes));
+        screen.resize(500, 900);
+        screen.show();
+        QCOMPARE(texts(screen, QStringLiteral("statusBadge")), badges);
+        QCOMPARE(texts(screen, QStringLiteral("statusTitle")), badges);
+        QCOMPARE(texts(screen, QStringLiteral("statusDate")), statusDates);
+        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("importantDates")) != nullptr, importantDates);
+        QCOMPARE(value(screen, QStringLiteral("تاريخ التسجيل")), registered);
+    }
+
+    void rowsOfTheRecord()
+    {
+        StudentDetails screen(student({}));
+        QCOMPARE(texts(screen, QStringLiteral("studentName")), QStringList{QStringLiteral("علي حسن")});
+        QCOMPARE(texts(screen, QStringLiteral("studentNumber")), QStringList{QStringLiteral("رقم الطالب: 7")});
+        QCOMPARE(value(screen, QStringLiteral("نوع الدراسة")), QStringLiteral("دراسة مسائية"));
+        QCOMPARE(value(screen, QStringLiteral("حالة الدفع")), QStringLiteral("مطلوب"));
+        QCOMPARE(value(screen, QStringLiteral("نوع الاشتراك")), QStringLiteral("اشتراك فردي"));
+        QCOMPARE(value(screen, QStringLiteral("الهاتف الأول")), QStringLiteral("07701234567"));
+        QCOMPARE(value(screen, QStringLiteral("العنوان")), QStringLiteral("غير محدد"));
+        // No card, no second phone.
+        QCOMPARE(value(screen, QStringLiteral("الكود")), QStringLiteral("<none>"));
+        QCOMPARE(value(screen, QStringLiteral("الهاتف الثاني")), QStringLiteral("<none>"));
+
+        StudentDetails free(student({{QStringLiteral("isFree"), 1},
+                                     {QStringLiteral("code"), QStringLiteral("C-9")},
+                                     {QStringLiteral("isSingle"), 0},
+                                     {QStringLiteral("stud_name"), QVariant()}}));
+        QCOMPARE(value(free, QStringLiteral("حالة الدفع")), QStringLiteral("مجاني"));
+        QCOMPARE(value(free, QStringLiteral("الكود")), QStringLiteral("C-9"));
+        QCOMPARE(value(free, QStringLiteral("نوع الاشتراك")), QStringLiteral("اشتراك جماعي"));
+        QCOMPARE(texts(free, QStringLiteral("studentName")), QStringList{QStringLiteral("اسم غير محدد")});
+        StudentDetails paid(student({{QStringLiteral("isFree"), 2}, {QStringLiteral("isSingle"), 5}}));
+        QCOMPARE(value(paid, QStringLiteral("حالة الدفع")), QStringLiteral("تم الدفع"));
+        QCOMPARE(value(paid, QStringLiteral("نوع الاشتراك")), QStringLiteral("غير محدد"));
+    }
+
+    void optionsDialogComesBackAfterTheScreen()
+    {
+        QWidget window;
+        window.resize(700, 800);
+        auto *navigator = new Navigator(&window);
+        navigator->resize(window.size());
+        navigator->replaceAll(new QWidget);
+        window.show();
+        auto *screen = new StudentDetails(student({}));
+        SlideRightRoute(screen);
+
+        int shown = 0;
+        setDialogHook([&shown](QDialog *dialog) {
+            ++shown;
+            const char *button = shown == 1 ? "optionPay" : "cancelOptions";
+            dialog->findChild<QPushButton *>(QLatin1String(button))->click();
+        });
+        screen->findChild<QToolButton *>(QStringLiteral("optionsButton"))->click();
+        QCOMPARE(shown, 1);
+        QCOMPARE(navigator->depth(), 3);
+        navigator->pop();
+        QTRY_COMPARE(shown, 2);
+        QCOMPARE(navigator->depth(), 2);
+    }
+};
+
+QTEST_MAIN(TestStudentDetails)
+#include "tst_student_details.moc"
