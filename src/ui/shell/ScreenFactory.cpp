@@ -3,6 +3,9 @@
 #include "backup/Backup.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
+#include "students/ClassStudentChange.h"
+#include "students/GraduatingStudents.h"
+#include "students/Student_Manage.h"
 
 namespace calvetra {
 
@@ -30,9 +33,9 @@ QWidget *createAdminScreen(int order)
     case 2:
         return new PlaceholderScreen(QStringLiteral("المعلمين"));
     case 3:
-        return new PlaceholderScreen(QStringLiteral("الطلاب"));
+        return new Student_Manage;
     case 4:
-        return new PlaceholderScreen(QStringLiteral("الطلاب المتخرجين"));
+        return new GraduatingStudents;
     case 5:
         return new PlaceholderScreen(QStringLiteral("المواد الدراسية"));
     case 6:
@@ -44,7 +47,7 @@ QWidget *createAdminScreen(int order)
     case 9:
         return new PlaceholderScreen(QStringLiteral("الكورس الدراسي"));
     case 10:
-        return new PlaceholderScreen(QStringLiteral("تغير المراحل"));
+        return new ClassStudentChange;
     case 11:
         return new PlaceholderScreen(QStringLiteral("المصاريف"));
     case 12:
