@@ -8,6 +8,9 @@
 #include "reports/AttendanceStatistics.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
+#include "students/ClassStudentChange.h"
+#include "students/GraduatingStudents.h"
+#include "students/Student_Manage.h"
 #include "subjects/SubjectManage.h"
 #include "subscriptions/SubscribeManagement.h"
 #include "teachers/TeacherManage.h"
@@ -38,9 +41,9 @@ QWidget *createAdminScreen(int order)
     case 2:
         return new TeacherManage;
     case 3:
-        return new PlaceholderScreen(QStringLiteral("الطلاب"));
+        return new Student_Manage;
     case 4:
-        return new PlaceholderScreen(QStringLiteral("الطلاب المتخرجين"));
+        return new GraduatingStudents;
     case 5:
         return new SubjectManage;
     case 6:
@@ -52,7 +55,7 @@ QWidget *createAdminScreen(int order)
     case 9:
         return new CourseManage;
     case 10:
-        return new PlaceholderScreen(QStringLiteral("تغير المراحل"));
+        return new ClassStudentChange;
     case 11:
         return new PlaceholderScreen(QStringLiteral("المصاريف"));
     case 12:

@@ -1,0 +1,29 @@
+#include "students/StudentAdd.h"
+
+#include "common/MessagePopup.h"
+#include "db/DatabaseManager.h"
+
+namespace calvetra {
+
+StudentAdd::StudentAdd(QWidget *parent)
+    : StudentForm(QStringLiteral("أضافة طالب جديد"), QStringLiteral("أضافة ألأن"), QStringLiteral("null"), parent)
+{
+    setObjectName(QStringLiteral("StudentAdd"));
+}
+
+void StudentAdd::save()
+{
+    const Values v = values();
+    setSaving(true);
+    try {
+        const bool saved = DatabaseManager::instance().addStudent(
+            v.name, v.level, v.section, v.shift, v.phone1, v.phone2, v.address, v.gender, v.code, v.isFree,
+            v.isDeferred, v.deferDate, v.isLeft, v.leftDate, v.isGraduate, v.graduateDate, v.isSingle);
+        showMessage(saved ? QStringLiteral("تم اضافة طالب جديد بنجاح") : QStringLiteral("لم يتم حفظ بنجاح"), this);
+    } catch (const std::exception &error) {
+        showMessage(QStringLiteral("لم يتم حفظ بنجاح\n ") + QString::fromUtf8(error.what()), this);
+    }
+    setSaving(false);
+}
+
+} // namespace calvetra

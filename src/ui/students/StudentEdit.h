@@ -1,0 +1,22 @@
+#pragma once
+
+#include "students/StudentForm.h"
+
+namespace calvetra {
+
+// Changes a student: given the student row as the lists hold it.
+class StudentEdit : public StudentForm
+{
+    Q_OBJECT
+
+public:
+    explicit StudentEdit(const Row &student, QWidget *parent = nullptr);
+
+protected:
+    void save() override;
+
+private:
+    qint64 m_id;
+};
+
+} // namespace calvetra

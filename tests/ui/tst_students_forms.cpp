@@ -1,0 +1,335 @@
+#include "TestSupport.h"
+#include "common/CardList.h"
+#include "common/CardReaderListener.h"
+#include "common/Dialogs.h"
+#include "common/MessagePopup.h"
+#include "common/Navigator.h"
+#include "db/DatabaseManager.h"
+#include "levels/listOffline.h"
+#include "shell/Theme.h"
+#include "students/Import_Excel_Data.h"
+#include "students/StudentAdd.h"
+#include "students/StudentEdit.h"
+#include "students/Student_Manage.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+QString popupText()
+{
+    return MessagePopup::current() ? MessagePopup::current()->text() : QString();
+}
+
+template <typename T> T *child(QWidget *screen, const char *name)
+{
+    T *widget = screen->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("missing widget %s", name);
+    return widget;
+}
+
+void select(QWidget *screen, const char *box, const QString &text)
+{
+    auto *combo = child<QComboBox>(screen, box);
+    combo->setCurrentIndex(combo->findText(text));
+}
+
+// Presents a card: key releases `gapMs` apart, then Enter.
+void presentCard(QWidget *target, CardReaderListener *reader, const QString &code, int gapMs)
+{
+    static qint64 clock = 1000;
+    reader->setClock([] { return clock; });
+    for (const QChar ch : code) {
+        clock += gapMs;
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    clock += gapMs;
+    QTest::sendKeyEvent(QTest::Release, target, Qt::Key_Return, QString(), Qt::NoModifier);
+}
+
+// Answers the next date picker with `date` (or cancels it when invalid).
+void answerDatePicker(const QDate &date)
+{
+    setDialogHook([date](QDialog *dialog) {
+        auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("datePicker"));
+        QVERIFY(calendar);
+        if (!date.isValid())
+            return dialog->reject();
+        calendar->setSelectedDate(date);
+        dialog->accept();
+    });
+}
+
+Row storedStudent(const QString &name)
+{
+    const Rows rows = DatabaseManager::instance().getStudents(name, QStringLiteral("search"));
+    return rows.isEmpty() ? Row() : rows.first();
+}
+
+struct Window
+{
+    Window()
+    {
+        window.resize(900, 800);
+        navigator = new Navigator(&window);
+        navigator->resize(900, 800);
+        navigator->replaceAll(new QWidget);
+        window.show();
+    }
+
+    QWidget window;
+    Navigator *navigator;
+};
+
+} // namespace
+
+class TestStudentForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        Navigator::setAnimationsEnabled(false);
+        Theme::apply(*qApp);
+        listOffline::setDataClassSchool(listOffline::listForPreference(QStringLiteral("original")));
+    }
+
+    void init()
+    {
+        m_docs = std::make_unique<test::TestDocuments>();
+        setDialogHook({});
+    }
+
+    void cleanup()
+    {
+        setDialogHook({});
+        m_docs.reset();
+    }
+
+    void saveAsksForNameThenLevel()
+    {
+        Window w;
+        auto *form = new StudentAdd;
+        SlideRightRoute(form);
+        child<QLineEdit>(form, "nameField")->setText(QString());
+        child<QPushButton>(form, "saveButton")->click();
+        QCOMPARE(popupText(), QStringLiteral("أدخل اسم الطالب اولاً"));
+        child<QLineEdit>(form, "nameField")->setText(QStringLiteral("سارة"));
+        child<QPushButton>(form, "saveButton")->click();
+        QCOMPARE(popupText(), QStringLiteral("أختر الصف اولاً"));
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 0);
+    }
+
+    void formSavesEveryFieldAndReadsItBack()
+    {
+        Window w;
+        auto *form = new StudentAdd;
+        SlideRightRoute(form);
+        child<QLineEdit>(form, "nameField")->setText(QStringLiteral("مريم جواد"));
+        select(form, "shiftBox", QStringLiteral("مسائي"));
+        select(form, "sectionBox", QStringLiteral("C"));
+        select(form, "levelBox", QStringLiteral("رابع ابتدائي"));
+        select(form, "genderBox", QStringLiteral("أنثى"));
+        select(form, "feeBox", QStringLiteral("تم الدفع"));
+        child<QLineEdit>(form, "phone1Field")->setText(QStringLiteral("07701234567"));
+        child<QLineEdit>(form, "phone2Field")->setText(QStringLiteral("07807654321"));
+        child<QLineEdit>(form, "addressField")->setText(QStringLiteral("بغداد - المنصور"));
+        child<QCheckBox>(form, "singleCheck")->setChecked(false);
+        QCOMPARE(child<QCheckBox>(form, "singleCheck")->text(), QStringLiteral("اشتراك جماعي"));
+        child<QCheckBox>(form, "deferCheck")->setChecked(true);
+        answerDatePicker(QDate(2025, 3, 9));
+        child<QToolButton>(form, "deferDateButton")->click();
+        QCOMPARE(child<QLabel>(form, "deferDateText")->text(), QStringLiteral("2025-03-09"));
+        // A date chosen and then unticked is gone.
+        child<QCheckBox>(form, "leftCheck")->setChecked(true);
+        answerDatePicker(QDate(2025, 4, 1));
+        child<QToolButton>(form, "leftDateButton")->click();
+        child<QCheckBox>(form, "leftCheck")->setChecked(false);
+        child<QCheckBox>(form, "graduateCheck")->setChecked(true);
+        child<QPushButton>(form, "cardButton")->click();
+        presentCard(form, form->findChild<CardReaderListener *>(), QStringLiteral("0099AB"), 15);
+        QCOMPARE(child<QPushButton>(form, "cardButton")->text(), QStringLiteral("احذف واعادة قراءة البطاقة"));
+        child<QPushButton>(form, "saveButton")->click();
+        QCOMPARE(popupText(), QStringLiteral("تم اضافة طالب جديد بنجاح"));
+
+        Row row = storedStudent(QStringLiteral("مريم"));
+        const QVariantMap expected{{"stud_name", "مريم جواد"},
+                                   {"study", "مسائي"},
+                                   {"classType", "C"},
+                                   {"class_id", 5},
+                                   {"gender", "أنثى"},
+                                   {"isFree", 2},
+                                   {"phone1", "07701234567"},
+                                   {"phone2", "07807654321"},
+                                   {"address", "بغداد - المنصور"},
+                                   {"code", "0099AB"},
+                                   {"isSingle", 0},
+                                   {"isDeferred", 1},
+                                   {"deferDate", "2025-03-09 00:00:00.000"},
+                                   {"isLeft", 0},
+                                   {"leftDate", "null"},
+                                   {"isGraduate", 1},
+                                   {"graduateDate", "null"}};
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(row.value(it.key()).toString(), it.value().toString());
+
+        // The edit form shows every stored value and writes the changes.
+        auto *edit = new StudentEdit(row);
+        SlideRightRoute(edit);
+        QCOMPARE(child<QLineEdit>(edit, "nameField")->text(), QStringLiteral("مريم جواد"));
+        QCOMPARE(child<QComboBox>(edit, "shiftBox")->currentText(), QStringLiteral("مسائي"));
+        QCOMPARE(child<QComboBox>(edit, "sectionBox")->currentText(), QStringLiteral("C"));
+        QCOMPARE(child<QComboBox>(edit, "levelBox")->currentText(), QStringLiteral("رابع ابتدائي"));
+        QCOMPARE(child<QComboBox>(edit, "genderBox")->currentText(), QStringLiteral("أنثى"));
+        QCOMPARE(child<QComboBox>(edit, "feeBox")->currentText(), QStringLiteral("تم الدفع"));
+        QCOMPARE(child<QLineEdit>(edit, "addressField")->text(), QStringLiteral("بغداد - المنصور"));
+        QVERIFY(!child<QCheckBox>(edit, "singleCheck")->isChecked());
+        QVERIFY(child<QCheckBox>(edit, "deferCheck")->isChecked());
+        QCOMPARE(child<QLabel>(edit, "deferDateText")->text(), QStringLiteral("2025-03-09"));
+        QVERIFY(!child<QCheckBox>(edit, "leftCheck")->isChecked());
+        QVERIFY(child<QCheckBox>(edit, "graduateCheck")->isChecked());
+        QCOMPARE(child<QLabel>(edit, "graduateDateText")->text(), QStringLiteral("اضغط لاختيار التاريخ"));
+        QCOMPARE(edit->code(), QStringLiteral("0099AB"));
+
+        select(edit, "shiftBox", QStringLiteral("صباحي"));
+        select(edit, "sectionBox", QStringLiteral("E"));
+        child<QCheckBox>(edit, "deferCheck")->setChecked(false);
+        child<QPushButton>(edit, "saveButton")->click();
+        QCOMPARE(popupText(), QStringLiteral("تم تعديل بنجاح"));
+        row = storedStudent(QStringLiteral("مريم"));
+        QCOMPARE(row.value("study").toString(), QStringLiteral("صباحي"));
+        QCOMPARE(row.value("classType").toString(), QStringLiteral("E"));
+        QCOMPARE(row.value("isDeferred").toInt(), 0);
+        QCOMPARE(row.value("deferDate").toString(), QStringLiteral("null"));
+        QCOMPARE(row.value("code").toString(), QStringLiteral("0099AB"));
+    }
+
+    void importedStudentOpensWithEmptyFields()
+    {
+        DatabaseManager::instance().addExcel(3, QStringLiteral("A"), {Row{{"name", "نور"}, {"gender", "ذكر"}}},
+                                             QStringLiteral("صباحي"));
+        test::exec(QStringLiteral("UPDATE student SET isLeft = NULL, isGraduate = NULL"));
+        Window w;
+        auto *edit = new StudentEdit(storedStudent(QStringLiteral("نور")));
+        SlideRightRoute(edit);
+        for (const char *name : {"phone1Field", "phone2Field", "addressField"})
+            QCOMPARE(child<QLineEdit>(edit, name)->text(), QString());
+        QVERIFY(!child<QCheckBox>(edit, "leftCheck")->isChecked());
+        QVERIFY(!child<QCheckBox>(edit, "graduateCheck")->isChecked());
+        QCOMPARE(child<QPushButton>(edit, "cardButton")->text(), QStringLiteral("قراءة البطاقة"));
+        child<QPushButton>(edit, "saveButton")->click();
+        QCOMPARE(popupText(), QStringLiteral("تم تعديل بنجاح"));
+        const Row row = storedStudent(QStringLiteral("نور"));
+        QCOMPARE(row.value("code").toString(), QString());
+        QCOMPARE(row.value("phone1").toString(), QString());
+        QCOMPARE(row.value("leftDate").toString(), QStringLiteral("null"));
+    }
+
+    void cardReaderFillsTheCode_data()
+    {
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("reader") << true << 12 << "7731";
+        QTest::newRow("by hand") << true << 400 << "null";
+        QTest::newRow("not waiting") << false << 12 << "null";
+    }
+
+    void cardReaderFillsTheCode()
+    {
+        QFETCH(bool, waiting);
+        QFETCH(int, gapMs);
+        QFETCH(QString, code);
+        Window w;
+        auto *form = new StudentAdd;
+        SlideRightRoute(form);
+        auto *button = child<QPushButton>(form, "cardButton");
+        if (waiting)
+            button->click();
+        QCOMPARE(child<QWidget>(form, "cardWaiting")->isVisible(), waiting);
+        presentCard(child<QLineEdit>(form, "nameField"), form->findChild<CardReaderListener *>(),
+                    QStringLiteral("7731"), gapMs);
+        QCOMPARE(form->code(), code);
+        QCOMPARE(form->isWaitingForCard(), waiting && code == QLatin1String("null"));
+        QCOMPARE(button->text(), code == QLatin1String("null") ? QStringLiteral("قراءة البطاقة")
+                                                               : QStringLiteral("احذف واعادة قراءة البطاقة"));
+    }
+
+    void importIsAllOrNothing()
+    {
+        test::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON student WHEN NEW.fullname = 'مرفوض' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        Window w;
+        auto *screen = new Import_Excel_Data;
+        SlideRightRoute(screen);
+        const int depth = w.navigator->depth();
+        child<QPlainTextEdit>(screen, "namesField")
+            ->setPlainText(QStringLiteral("  علي حسن\t\r\n\r\nمرفوض\n\nزهراء\n"));
+        QCOMPARE(child<QLabel>(screen, "countText")->text(), QStringLiteral("عدد الطلاب: 3"));
+        child<QToolButton>(screen, "processButton")->click();
+        QVERIFY(screen->isProcessed());
+        auto *save = child<QPushButton>(screen, "saveButton");
+        QVERIFY(!save->isEnabled());
+        child<QCheckBox>(screen, "confirmCheck")->setChecked(true);
+        save->click();
+        QCOMPARE(popupText(), QStringLiteral("حدد البيانات اولاً"));
+
+        setDialogHook([](QDialog *dialog) {
+            child<QComboBox>(dialog, "sectionBox")->setCurrentIndex(1);
+            auto *level = child<QComboBox>(dialog, "levelBox");
+            level->setCurrentIndex(level->findData(QStringLiteral("3")));
+            child<QComboBox>(dialog, "shiftBox")->setCurrentIndex(0);
+            child<QPushButton>(dialog, "doneButton")->click();
+        });
+        child<QPushButton>(screen, "chooseButton")->click();
+        save->click();
+        QVERIFY(popupText().startsWith(QStringLiteral("حدث خطأ أثناء الإضافة: ")));
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 0);
+        QCOMPARE(w.navigator->depth(), depth);
+
+        test::exec(QStringLiteral("DROP TRIGGER refuse"));
+        save->click();
+        QCOMPARE(popupText(), QStringLiteral("تم اضافة كل الطلاب بنجاح"));
+        QTRY_COMPARE(w.navigator->depth(), depth - 1);
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student WHERE class = 3 AND classType = 'B' "
+                                             "AND study = 'صباحي'")),
+                 3);
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student WHERE fullname = 'علي حسن'")), 1);
+    }
+
+    void tappingAnEntrySwitchesItsGender()
+    {
+        Window w;
+        auto *screen = new Import_Excel_Data;
+        SlideRightRoute(screen);
+        child<QPlainTextEdit>(screen, "namesField")->setPlainText(QStringLiteral("أ\nب"));
+        child<QToolButton>(screen, "processButton")->click();
+        auto *list = screen->findChild<CardListView *>();
+        emit list->cardClicked(1);
+        QCOMPARE(screen->entries().at(1).value("gender").toString(), QStringLiteral("أنثى"));
+        QCOMPARE(screen->entries().at(0).value("gender").toString(), QStringLiteral("ذكر"));
+        // Back to editing: a changed text starts every gender afresh.
+        child<QToolButton>(screen, "processButton")->click();
+        child<QPlainTextEdit>(screen, "namesField")->setPlainText(QStringLiteral("أ\nب\nج"));
+        QCOMPARE(screen->entries().at(1).value("gender").toString(), QStringLiteral("ذكر"));
+    }
+
+private:
+    std::unique_ptr<test::TestDocuments> m_docs;
+};
+
+QTEST_MAIN(TestStudentForms)
+#include "tst_students_forms.moc"
