@@ -1,5 +1,6 @@
 #include "shell/ScreenLinks.h"
 
+#include "attendance/StudentAttendance.h"
 #include "shell/PlaceholderScreen.h"
 
 namespace calvetra::ScreenLinks {
@@ -29,9 +30,9 @@ QWidget *studentDetails(const Row &)
     return new PlaceholderScreen(QStringLiteral("تفاصيل الطالب"));
 }
 
-QWidget *studentAttendance(const QString &)
+QWidget *studentAttendance(const QString &studentId)
 {
-    return new PlaceholderScreen(QStringLiteral("الحضور"));
+    return new StudentAttendance(studentId);
 }
 
 QWidget *cyclesManagement(const QString &, const QString &)
