@@ -1,5 +1,6 @@
 #include "shell/ScreenFactory.h"
 
+#include "attendance/Attendance_Manage.h"
 #include "backup/Backup.h"
 #include "courses/CourseManage.h"
 #include "cycles/CyclesManagement.h"
@@ -24,7 +25,7 @@ QWidget *createDashboardPage()
 
 QWidget *createAttendancePage()
 {
-    return new PlaceholderScreen(QStringLiteral("الحضور"), false);
+    return new Attendance_Manage;
 }
 
 QWidget *createBackupPage()

@@ -1,5 +1,6 @@
 #include "shell/ScreenLinks.h"
 
+#include "attendance/StudentAttendance.h"
 #include "cycles/CyclesManagement.h"
 #include "reports/AttendanceStatistics.h"
 #include "shell/PlaceholderScreen.h"
@@ -34,9 +35,9 @@ QWidget *studentDetails(const Row &student)
     return new StudentDetails(student);
 }
 
-QWidget *studentAttendance(const QString &)
+QWidget *studentAttendance(const QString &studentId)
 {
-    return new PlaceholderScreen(QStringLiteral("الحضور"));
+    return new StudentAttendance(studentId);
 }
 
 QWidget *cyclesManagement(const QString &teacherId, const QString &studentId)
