@@ -1,6 +1,8 @@
 #include "shell/ScreenFactory.h"
 
 #include "backup/Backup.h"
+#include "expenses/ExpensesManage.h"
+#include "payments/Pay.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
 
@@ -40,13 +42,13 @@ QWidget *createAdminScreen(int order)
     case 7:
         return new PlaceholderScreen(QStringLiteral("الاشتراكات"));
     case 8:
-        return new PlaceholderScreen(QStringLiteral("الدفع"));
+        return new Pay;
     case 9:
         return new PlaceholderScreen(QStringLiteral("الكورس الدراسي"));
     case 10:
         return new PlaceholderScreen(QStringLiteral("تغير المراحل"));
     case 11:
-        return new PlaceholderScreen(QStringLiteral("المصاريف"));
+        return new ExpensesManage;
     case 12:
         return new PlaceholderScreen(QStringLiteral("الدرجات"));
     default:

@@ -1,5 +1,8 @@
 #include "shell/ScreenLinks.h"
 
+#include "payments/CyclesDashboard.h"
+#include "payments/Pay.h"
+#include "payments/Pay_Add.h"
 #include "shell/PlaceholderScreen.h"
 
 namespace calvetra::ScreenLinks {
@@ -14,14 +17,14 @@ QWidget *subscribeManagement(const QString &)
     return new PlaceholderScreen(QStringLiteral("الاشتراك في الدورات"));
 }
 
-QWidget *payAdd(const QString &, const QString &)
+QWidget *payAdd(const QString &studentId, const QString &cycleId)
 {
-    return new PlaceholderScreen(QStringLiteral("أضافة دفع"));
+    return new Pay_Add(studentId, cycleId);
 }
 
-QWidget *pay(const QString &)
+QWidget *pay(const QString &studentId)
 {
-    return new PlaceholderScreen(QStringLiteral("الدفع"));
+    return new Pay(studentId);
 }
 
 QWidget *studentDetails(const Row &)
@@ -39,9 +42,9 @@ QWidget *cyclesManagement(const QString &, const QString &)
     return new PlaceholderScreen(QStringLiteral("أدارة الدورات"));
 }
 
-QWidget *cyclesDashboard(const QString &)
+QWidget *cyclesDashboard(const QString &cycleId)
 {
-    return new PlaceholderScreen(QStringLiteral("الدورة"));
+    return new CyclesDashboard(cycleId);
 }
 
 QWidget *attendanceReport()
