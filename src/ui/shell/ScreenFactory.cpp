@@ -6,6 +6,8 @@
 #include "cycles/CyclesManagement.h"
 #include "dashboard/Dashboard.h"
 #include "degrees/Degree.h"
+#include "expenses/ExpensesManage.h"
+#include "payments/Pay.h"
 #include "reports/AttendanceStatistics.h"
 #include "shell/MyApp.h"
 #include "shell/PlaceholderScreen.h"
@@ -52,13 +54,13 @@ QWidget *createAdminScreen(int order)
     case 7:
         return new SubscribeManagement;
     case 8:
-        return new PlaceholderScreen(QStringLiteral("الدفع"));
+        return new Pay;
     case 9:
         return new CourseManage;
     case 10:
         return new ClassStudentChange;
     case 11:
-        return new PlaceholderScreen(QStringLiteral("المصاريف"));
+        return new ExpensesManage;
     case 12:
         return new Degree;
     default:

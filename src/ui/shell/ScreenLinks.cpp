@@ -2,6 +2,9 @@
 
 #include "attendance/StudentAttendance.h"
 #include "cycles/CyclesManagement.h"
+#include "payments/CyclesDashboard.h"
+#include "payments/Pay.h"
+#include "payments/Pay_Add.h"
 #include "reports/AttendanceStatistics.h"
 #include "shell/PlaceholderScreen.h"
 #include "students/StudentDetails.h"
@@ -20,14 +23,14 @@ QWidget *subscribeManagement(const QString &studentId)
     return new SubscribeManagement(studentId);
 }
 
-QWidget *payAdd(const QString &, const QString &)
+QWidget *payAdd(const QString &studentId, const QString &cycleId)
 {
-    return new PlaceholderScreen(QStringLiteral("أضافة دفع"));
+    return new Pay_Add(studentId, cycleId);
 }
 
-QWidget *pay(const QString &)
+QWidget *pay(const QString &studentId)
 {
-    return new PlaceholderScreen(QStringLiteral("الدفع"));
+    return new Pay(studentId);
 }
 
 QWidget *studentDetails(const Row &student)
@@ -45,9 +48,9 @@ QWidget *cyclesManagement(const QString &teacherId, const QString &studentId)
     return new CyclesManagement(teacherId, studentId);
 }
 
-QWidget *cyclesDashboard(const QString &)
+QWidget *cyclesDashboard(const QString &cycleId)
 {
-    return new PlaceholderScreen(QStringLiteral("الدورة"));
+    return new CyclesDashboard(cycleId);
 }
 
 QWidget *attendanceReport()

@@ -1,0 +1,161 @@
+#include "print/Receipt.h"
+
+#include "print/QrCode.h"
+#include "print/TableDocument.h"
+#include "text/ArabicNumberWords.h"
+#include "text/Formats.h"
+
+#include <QDateTime>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <cmath>
+
+namespace calvetra {
+
+namespace {
+constexpr qreal kMargin = 30;
+constexpr qreal kBandPadding = 14;
+constexpr qreal kLogoSize = 80;
+constexpr qreal kLogoPadding = 6;
+constexpr qreal kQrSize = 160;
+constexpr qreal kLineGap = 10;
+
+const QColor kDarkBlue(0x0D, 0x47, 0xA1);
+const QColor kBlue(0x19, 0x76, 0xD2);
+const QColor kLightGrey(0xE0, 0xE0, 0xE0);
+
+QString text(const Row &row, const char *key)
+{
+    return row.value(QLatin1String(key)).toString();
+}
+
+QString money(const Row &row, const char *amount, const char *currency)
+{
+    return TextMoney(row.value(QLatin1String(amount))) + QLatin1Char(' ') + text(row, currency);
+}
+
+void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &brush)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, brush);
+}
+
+// The blue band across the top: the institute's name, the logo and the accounts label, spread
+// from right to left. Returns its height.
+qreal drawBand(TableDocument &doc, const InstituteHeader &header, qreal top)
+{
+    const QRectF content = doc.contentRect();
+    const TextStyle title{24, true, Qt::white};
+    const TextStyle subtitle{18, false, kLightGrey};
+    const TextStyle label{16, true, kDarkBlue};
+    const TextStyle year{14, false, kLightGrey};
+    const QString yearText = QStringLiteral("السنة الدراسية : ") + header.year;
+    const QString labelText = QStringLiteral("قسم الحسابات");
+
+    const qreal logoBox = kLogoSize + 2 * kLogoPadding;
+    const qreal labelHeight = doc.textHeight(label) + 8;
+    const qreal sideHeight = qMax(doc.textHeight(title) + doc.textHeight(subtitle), labelHeight + doc.textHeight(year));
+    const qreal height = qMax(logoBox, sideHeight) + 2 * kBandPadding;
+    const QRectF band(content.left(), top, content.width(), height);
+
+    QLinearGradient gradient(band.topLeft(), band.topRight());
+    gradient.setColorAt(0, kDarkBlue);
+    gradient.setColorAt(1, kBlue);
+    fillRounded(doc.painter(), band, 8, gradient);
+
+    const QRectF inner = band.adjusted(kBandPadding, kBandPadding, -kBandPadding, -kBandPadding);
+    const qreal sideWidth = (inner.width() - logoBox) / 2 - 10;
+
+    // Right: the institute's name over its subtitle.
+    qreal y = inner.center().y() - (doc.textHeight(title) + doc.textHeight(subtitle)) / 2;
+    const QRectF right(inner.right() - sideWidth, y, sideWidth, doc.textHeight(title));
+    doc.drawText(header.title, title, right, Qt::AlignRight | Qt::AlignVCenter);
+    doc.drawText(header.subtitle, subtitle, right.translated(0, right.height()), Qt::AlignRight | Qt::AlignVCenter);
+
+    // Centre: the logo in a white rounded box.
+    const QRectF logo(inner.center().x() - logoBox / 2, inner.center().y() - logoBox / 2, logoBox, logoBox);
+    fillRounded(doc.painter(), logo, 8, Qt::white);
+    doc.drawImage(header.logo, logo.adjusted(kLogoPadding, kLogoPadding, -kLogoPadding, -kLogoPadding));
+
+    // Left: the white label of the accounts department over the academic year.
+    y = inner.center().y() - (labelHeight + doc.textHeight(year)) / 2;
+    const qreal labelWidth = qMin(sideWidth, doc.textWidth(labelText, label) + 24);
+    const QRectF labelRect(inner.left(), y, labelWidth, labelHeight);
+    fillRounded(doc.painter(), labelRect, 8, Qt::white);
+    doc.drawText(labelText, label, labelRect, Qt::AlignCenter);
+    doc.drawText(yearText, year, QRectF(inner.left(), y + labelHeight, sideWidth, doc.textHeight(year)),
+                 Qt::AlignLeft | Qt::AlignVCenter);
+    return height;
+}
+} // namespace
+
+ReceiptStamp receiptStamp(const QVariant &stored)
+{
+    const QString value = stored.toString().trimmed();
+    QDateTime stamp = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!stamp.isValid())
+        stamp = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!stamp.isValid())
+        return {};
+    const QStringList parts = stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).split(QLatin1Char(' '));
+    return {parts.value(0), parts.value(1)};
+}
+
+QString amountInWords(const QVariant &money)
+{
+    bool ok = false;
+    const double value = money.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e14)
+        return {};
+    return ArabicNumberWords::convert(QString::number(static_cast<qint64>(std::trunc(value))));
+}
+
+DocumentBuilder receiptDocument(const Row &payment, const InstituteHeader &header)
+{
+    return [payment, header](QPagedPaintDevice &device, PaperSize paper) {
+        TableDocument doc(device, PageFormat::withMargins(paper, kMargin));
+        if (!doc.isActive())
+            return false;
+
+        doc.setCursor(doc.cursor() + drawBand(doc, header, doc.cursor()));
+        doc.addRule(98);
+
+        const ReceiptStamp stamp = receiptStamp(payment.value(QStringLiteral("date")));
+        const TextStyle line{18};
+        doc.addText(QStringLiteral("رقم الدفع: ") + text(payment, "pay_id"), TextStyle{18, true}, Qt::AlignHCenter,
+                    kLineGap);
+        const QStringList lines{
+            QStringLiteral("الطالب: ") + text(payment, "student"),
+            QStringLiteral("المدرس: ") + text(payment, "teacher"),
+            QStringLiteral("التكلفة: ") + money(payment, "cost", "cycles_currency"),
+            QStringLiteral("المبلغ: ") + money(payment, "money", "currency"),
+            QStringLiteral("المبلغ كتابتاً: ") + amountInWords(payment.value(QStringLiteral("money"))),
+            QStringLiteral("طريقة الدفع: ") + text(payment, "payment_method"),
+            QStringLiteral("التاريخ: ") + stamp.date,
+            QStringLiteral("الوقت: ") + stamp.time,
+        };
+        for (const QString &each : lines)
+            doc.addText(each, line, Qt::AlignHCenter, kLineGap);
+
+        doc.addRule(48);
+        doc.addQrCode(QrCode::encode(text(payment, "pay_id")), kQrSize);
+        doc.addRule(98);
+
+        doc.addText(header.address, TextStyle{21});
+        doc.addText(header.phone, TextStyle{20});
+        return doc.finish();
+    };
+}
+
+PrintOutcome printReceipt(const Row &payment)
+{
+    if (!canPrintHeader())
+        return PrintOutcome::failed(PrintError::SettingsMissing);
+    const QString student = text(payment, "student");
+    // writeToTemp makes both names safe: a student's name is data, never a path.
+    return writeToTemp(QStringLiteral("pay_") + student + QStringLiteral(".pdf"), student + QStringLiteral(".pdf"),
+                       receiptDocument(payment, InstituteHeader::fromSettings()));
+}
+
+} // namespace calvetra

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "db/Rows.h"
+#include "print/InstituteHeader.h"
+#include "print/PrintOutcome.h"
+
+namespace calvetra {
+
+// The date and the time of a stored payment stamp as the receipt prints them: "2024-03-05" and
+// "08:04:09.000", taken as stored (no time-zone change). Empty texts for a stamp that does not read.
+struct ReceiptStamp
+{
+    QString date;
+    QString time;
+};
+
+ReceiptStamp receiptStamp(const QVariant &stored);
+
+// The whole part of an amount in Arabic words (the fraction is dropped).
+QString amountInWords(const QVariant &money);
+
+// The one-page receipt of a payment row (keys pay_id, student, teacher, cost, cycles_currency,
+// money, currency, payment_method, date) under the institute's details. Its QR code holds the
+// pay_id as decimal text, so the payment check finds the payment again.
+DocumentBuilder receiptDocument(const Row &payment, const InstituteHeader &header);
+
+// Writes the receipt as "pay_" + student + ".pdf" in the temporary folder (made safe) and answers
+// the outcome that opens the preview under student + ".pdf". Without saved institute settings nothing
+// is written and the outcome is PrintError::SettingsMissing.
+PrintOutcome printReceipt(const Row &payment);
+
+} // namespace calvetra

@@ -1,0 +1,112 @@
+#include "payments/Pay.h"
+
+#include "common/AppBar.h"
+#include "common/CardList.h"
+#include "common/Navigator.h"
+#include "db/DatabaseManager.h"
+#include "payments/PayCheck.h"
+#include "payments/PayDetails.h"
+#include "payments/PayPainting.h"
+#include "payments/Pay_Add.h"
+#include "payments/PaymentCard.h"
+#include "shell/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace calvetra {
+
+namespace {
+constexpr int kFabSize = 56;
+} // namespace
+
+Pay::Pay(const QString &studentId, QWidget *parent)
+    : QWidget(parent)
+    , m_studentId(studentId)
+    , m_body(new QStackedWidget(this))
+    , m_list(new CardListView(this))
+    , m_empty(new QLabel(QStringLiteral("لا يوجد بيانات"), this))
+    , m_add(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("Pay"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(QStringLiteral("الدفع"), this);
+    auto *check =
+        new QPushButton(paypaint::icon(QStringLiteral("qr"), Theme::primary()), QStringLiteral("تحقق من فاتورة"), bar);
+    check->setObjectName(QStringLiteral("checkButton"));
+    check->setFlat(true);
+    check->setCursor(Qt::PointingHandCursor);
+    connect(check, &QPushButton::clicked, this, &Pay::openCheck);
+    bar->actionsLayout()->addWidget(check);
+    bar->addRefreshAction([this] { getData(); });
+    layout->addWidget(bar);
+
+    auto *loading = new QWidget(this);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressIndicator(loading), 0, Qt::AlignCenter);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_list->setCardDelegate(new PaymentCard(m_list));
+    m_body->addWidget(loading);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+    layout->addWidget(m_body, 1);
+    connect(m_list, &CardListView::cardClicked, this, &Pay::openDetails);
+
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setIcon(AppBar::glyph(QStringLiteral("add"), Qt::white));
+    m_add->setIconSize(QSize(26, 26));
+    m_add->setFixedSize(kFabSize, kFabSize);
+    m_add->setToolTip(QStringLiteral("أضافة دفع"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 16px; }")
+                             .arg(Theme::primary().name()));
+    connect(m_add, &QToolButton::clicked, this, &Pay::openAdd);
+
+    getData();
+}
+
+void Pay::getData()
+{
+    m_loading = true;
+    m_body->setCurrentIndex(0);
+    m_rows = DatabaseManager::instance().getAllPayments(m_studentId);
+    m_list->rowModel()->setRows(m_rows);
+    m_loading = false;
+    m_body->setCurrentWidget(m_rows.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+}
+
+void Pay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_add->move(width() - kFabSize - 20, height() - kFabSize - 20);
+    m_add->raise();
+}
+
+void Pay::openDetails(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    Route *route = SlideRightRoute(new PayDetails(m_rows.at(row)));
+    connect(route, &Route::closed, this, &Pay::getData);
+}
+
+void Pay::openAdd()
+{
+    Route *route = SlideRightRoute(new Pay_Add(m_studentId));
+    connect(route, &Route::closed, this, &Pay::getData);
+}
+
+void Pay::openCheck()
+{
+    SlideRightRoute(new PayCheck);
+}
+
+} // namespace calvetra

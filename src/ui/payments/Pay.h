@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/Rows.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace calvetra {
+
+class CardListView;
+
+// "الدفع": the recorded payments, all of them or one student's, newest first. Opens the payment
+// check, the payment form and each payment's details; reloads when they close.
+class Pay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Pay(const QString &studentId = {}, QWidget *parent = nullptr);
+
+    CardListView *list() const { return m_list; }
+
+    // Reloads the list (also the refresh action).
+    void getData();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void openDetails(int row);
+    void openAdd();
+    void openCheck();
+
+    QString m_studentId;
+    Rows m_rows;
+    bool m_loading = false;
+    QStackedWidget *m_body;
+    CardListView *m_list;
+    QLabel *m_empty;
+    QToolButton *m_add;
+};
+
+} // namespace calvetra

@@ -1,0 +1,323 @@
+#include "payments/Pay_Add.h"
+
+#include "common/AppBar.h"
+#include "common/MessagePopup.h"
+#include "db/DatabaseManager.h"
+#include "payments/PayPainting.h"
+#include "settings/AppSettings.h"
+#include "settings/Preferences.h"
+#include "text/Formats.h"
+#include "text/Numbers.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace calvetra {
+
+namespace {
+QString text(const Row &row, const char *key)
+{
+    return row.value(QLatin1String(key)).toString();
+}
+
+QFrame *rule(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    return line;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+qint64 parseId(const QString &value, const char *what)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (!ok)
+        throw std::invalid_argument(std::string("not a ") + what + " id: " + value.toStdString());
+    return id;
+}
+} // namespace
+
+Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *parent)
+    : QWidget(parent)
+    , m_cycleGiven(!cycleId.isEmpty())
+    , m_studentGiven(!studentId.isEmpty())
+    , m_studentId(studentId)
+    , m_cycleId(cycleId)
+    , m_cycleBox(new QComboBox(this))
+    , m_cycleDetails(new QWidget(this))
+    , m_cycleText(new QLabel(this))
+    , m_studentBox(new QComboBox(this))
+    , m_search(new QLineEdit(this))
+    , m_amount(new QLineEdit(this))
+    , m_currency(new QLineEdit(this))
+    , m_method(new QComboBox(this))
+    , m_saveArea(new QStackedWidget(this))
+    , m_save(new QPushButton(QStringLiteral("حفظ"), this))
+{
+    setObjectName(QStringLiteral("Pay_Add"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new AppBar(QStringLiteral("أضافة دفع"), this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto *column = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(column);
+    auto *form = new QVBoxLayout;
+    form->setSpacing(6);
+    form->setContentsMargins(0, 16, 0, 24);
+    centre->addStretch(1);
+    centre->addLayout(form, 4);
+    centre->addStretch(1);
+
+    m_cycleBox->setObjectName(QStringLiteral("cycleBox"));
+    m_cycleBox->setMinimumHeight(34);
+    auto *cycleCaption = caption(QStringLiteral(": الدورات"), column);
+    form->addWidget(cycleCaption);
+    form->addWidget(m_cycleBox);
+
+    m_cycleDetails->setObjectName(QStringLiteral("cycleDetails"));
+    auto *details = new QVBoxLayout(m_cycleDetails);
+    details->setContentsMargins(0, 4, 0, 4);
+    details->addWidget(rule(m_cycleDetails));
+    m_cycleText->setObjectName(QStringLiteral("cycleText"));
+    m_cycleText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_cycleText->setWordWrap(true);
+    details->addWidget(m_cycleText);
+    details->addWidget(rule(m_cycleDetails));
+    form->addWidget(m_cycleDetails);
+
+    m_studentBox->setObjectName(QStringLiteral("studentBox"));
+    m_studentBox->setMinimumHeight(34);
+    auto *studentCaption = caption(QStringLiteral(": الطالب"), column);
+    form->addWidget(studentCaption);
+    form->addWidget(m_studentBox);
+
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("ابحث..."));
+    m_search->setMinimumHeight(34);
+    form->addWidget(m_search);
+
+    form->addWidget(caption(QStringLiteral("المبلغ"), column));
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setMinimumHeight(34);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->addAction(paypaint::icon(QStringLiteral("money"), QColor(0x61, 0x61, 0x61)), QLineEdit::LeadingPosition);
+    form->addWidget(m_amount);
+
+    form->addWidget(caption(QStringLiteral("العملة"), column));
+    m_currency->setObjectName(QStringLiteral("currencyField"));
+    m_currency->setReadOnly(true);
+    m_currency->setMinimumHeight(34);
+    form->addWidget(m_currency);
+
+    form->addWidget(caption(QStringLiteral(": نوع الدفع"), column));
+    m_method->setObjectName(QStringLiteral("methodBox"));
+    m_method->setMinimumHeight(34);
+    m_method->addItem(QStringLiteral("نقداً"));
+    m_method->addItem(QStringLiteral("فيزا"));
+    form->addWidget(m_method);
+
+    form->addSpacing(12);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setProperty("raised", true);
+    m_save->setMinimumHeight(40);
+    m_save->setCursor(Qt::PointingHandCursor);
+    auto *progress = new QWidget(m_saveArea);
+    auto *progressLayout = new QVBoxLayout(progress);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->addWidget(new ProgressIndicator(progress, 32), 0, Qt::AlignCenter);
+    m_saveArea->addWidget(m_save);
+    m_saveArea->addWidget(progress);
+    m_saveArea->setFixedHeight(44);
+    form->addWidget(m_saveArea);
+    form->addStretch(1);
+    scroll->setWidget(column);
+
+    // Opening: the last amount typed, the fixed currency and cash.
+    const QString lastMoney = Preferences::value(Preferences::kLastMoney);
+    if (!lastMoney.isNull())
+        m_amount->setText(lastMoney);
+    m_currency->setText(QStringLiteral("د.ع"));
+    m_method->setCurrentIndex(0);
+
+    cycleCaption->setVisible(!m_cycleGiven);
+    m_cycleBox->setVisible(!m_cycleGiven);
+    studentCaption->setVisible(!m_studentGiven);
+    m_studentBox->setVisible(!m_studentGiven);
+    if (!m_cycleGiven)
+        loadCycles();
+    showCycleDetails();
+    if (!m_studentGiven)
+        loadStudents();
+
+    connect(m_cycleBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            chooseCycle(m_cycleBox->itemData(index).toString());
+    });
+    connect(m_studentBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_studentId = m_studentBox->itemData(index).toString();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, &Pay_Add::search);
+    connect(m_amount, &QLineEdit::textChanged, this,
+            [](const QString &value) { Preferences::setValue(Preferences::kLastMoney, value); });
+    connect(m_save, &QPushButton::clicked, this, &Pay_Add::save);
+}
+
+void Pay_Add::loadCycles()
+{
+    try {
+        m_cycles = DatabaseManager::instance().getData(QStringLiteral("cycles"));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+        m_cycles.clear();
+    }
+    for (const Row &row : std::as_const(m_cycles))
+        m_cycleBox->addItem(text(row, "fullname") + QStringLiteral(" / ") + text(row, "subject"),
+                            text(row, "cycle_id"));
+    if (!m_cycles.isEmpty()) {
+        m_cycleId = text(m_cycles.first(), "cycle_id");
+        m_cycleRow = m_cycles.first();
+    }
+}
+
+void Pay_Add::loadStudents()
+{
+    try {
+        m_students = DatabaseManager::instance().getData(QStringLiteral("student"));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+        m_students.clear();
+    }
+    m_shownStudents = m_students;
+    if (!m_students.isEmpty())
+        m_studentId = text(m_students.first(), "stud_id");
+    fillStudentBox();
+}
+
+void Pay_Add::chooseCycle(const QString &cycleId)
+{
+    m_cycleId = cycleId;
+    m_cycleRow.clear();
+    for (const Row &row : std::as_const(m_cycles)) {
+        if (text(row, "cycle_id") == cycleId)
+            m_cycleRow = row;
+    }
+    showCycleDetails();
+}
+
+void Pay_Add::showCycleDetails()
+{
+    m_cycleDetails->setVisible(!m_cycleRow.isEmpty());
+    if (m_cycleRow.isEmpty())
+        return;
+    const Row &row = m_cycleRow;
+    const QString date = text(row, "date");
+    m_cycleText->setText(QStringList{
+        QStringLiteral("رقم الدورة: ") + text(row, "cycle_id"),
+        QStringLiteral("الاسم: ") + text(row, "fullname"),
+        QStringLiteral("المادة: ") + text(row, "subject"),
+        QStringLiteral("التكلفة: ") + TextMoney(row.value(QStringLiteral("cost"))) + QLatin1Char(' ') +
+            text(row, "currency"),
+        QStringLiteral("النسبة: ") + text(row, "percentage") + QStringLiteral("%"),
+        QStringLiteral("التاريخ: ") + date + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
+    }
+                             .join(QLatin1Char('\n')));
+}
+
+void Pay_Add::search(const QString &value)
+{
+    if (value.isEmpty()) {
+        m_shownStudents = m_students;
+    } else {
+        const QString needle = value.toLower();
+        m_shownStudents.clear();
+        for (const Row &row : std::as_const(m_students)) {
+            if (text(row, "fullname").toLower().contains(needle))
+                m_shownStudents.append(row);
+        }
+    }
+    fillStudentBox();
+}
+
+void Pay_Add::fillStudentBox()
+{
+    // Refilling the list must not change the chosen student: only the user's pick does.
+    const QSignalBlocker blocker(m_studentBox);
+    m_studentBox->clear();
+    int selected = -1;
+    for (const Row &row : std::as_const(m_shownStudents)) {
+        const QString id = text(row, "stud_id");
+        if (id == m_studentId)
+            selected = m_studentBox->count();
+        m_studentBox->addItem(text(row, "class_title") + QStringLiteral(" / ") + text(row, "fullname"), id);
+    }
+    m_studentBox->setCurrentIndex(selected);
+}
+
+void Pay_Add::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_saveArea->setCurrentIndex(busy ? 1 : 0);
+}
+
+void Pay_Add::save()
+{
+    if (m_busy)
+        return;
+    const QString student = m_studentId.isEmpty() ? QStringLiteral("null") : m_studentId;
+    const QString cycle = m_cycleId.isEmpty() ? QStringLiteral("null") : m_cycleId;
+    const QString amountText = m_amount->text();
+    const QString currency = m_currency->text();
+    const QString method = m_method->currentText();
+    if (student.isEmpty() || cycle.isEmpty() || amountText.isEmpty() || currency.isEmpty() || method.isEmpty()) {
+        showMessage(QStringLiteral("يرجى ملئ كل الحقول المطلوبة"), this);
+        return;
+    }
+    // An amount that is not a number is refused before anything is written.
+    const std::optional<double> amount = parseNumber(amountText);
+    if (!amount) {
+        showMessage(QStringLiteral("يرجى إدخال رقم صحيح"), this);
+        return;
+    }
+
+    setBusy(true);
+    std::optional<qint64> payId;
+    try {
+        const qint64 studentId = parseId(student, "student");
+        const qint64 cycleId = parseId(cycle, "cycle");
+        const QString year = AppSettings::current().theYear;
+        if (year.trimmed().isEmpty())
+            throw std::invalid_argument("no academic year set");
+        payId = DatabaseManager::instance().insertPay(studentId, cycleId, *amount, currency, method, year);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+        setBusy(false);
+        showMessage(QStringLiteral("حدث خطأ ما"), this);
+        return;
+    }
+    // The form stays ready either way, so the user can correct and save again.
+    setBusy(false);
+    showMessage(payId ? QStringLiteral("تم الحفظ بنجاح") : QStringLiteral("لم يتم حفظ بنجاح"), this);
+}
+
+} // namespace calvetra

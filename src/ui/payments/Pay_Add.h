@@ -1,0 +1,63 @@
+#pragma once
+
+#include "db/Rows.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace calvetra {
+
+// "أضافة دفع": records a payment of a student towards a cycle. A given student or cycle is fixed
+// and its choice hidden. The amount typed is remembered for the next opening.
+class Pay_Add : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Pay_Add(const QString &studentId = {}, const QString &cycleId = {}, QWidget *parent = nullptr);
+
+    QString chosenStudent() const { return m_studentId; }
+
+    QString chosenCycle() const { return m_cycleId; }
+
+    bool isBusy() const { return m_busy; }
+
+    void save();
+
+private:
+    void loadCycles();
+    void loadStudents();
+    void chooseCycle(const QString &cycleId);
+    void showCycleDetails();
+    void search(const QString &text);
+    void fillStudentBox();
+    void setBusy(bool busy);
+
+    bool m_busy = false;
+    bool m_cycleGiven;
+    bool m_studentGiven;
+    QString m_studentId;
+    QString m_cycleId;
+    Rows m_cycles;
+    Row m_cycleRow;
+    Rows m_students;
+    Rows m_shownStudents;
+
+    QComboBox *m_cycleBox;
+    QWidget *m_cycleDetails;
+    QLabel *m_cycleText;
+    QComboBox *m_studentBox;
+    QLineEdit *m_search;
+    QLineEdit *m_amount;
+    QLineEdit *m_currency;
+    QComboBox *m_method;
+    QStackedWidget *m_saveArea;
+    QPushButton *m_save;
+};
+
+} // namespace calvetra

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "common/CardList.h"
+
+namespace calvetra {
+
+// One payment of the payments list (a payment row, list form): teacher and student, the cycle's
+// title, the price against the amount paid, the method chip and when it was paid. Tapping the card
+// opens its details; the list reloads when they close.
+class PaymentCard : public CardDelegate
+{
+    Q_OBJECT
+
+public:
+    using CardDelegate::CardDelegate;
+
+    int cardHeight(const Row &row) const override;
+    void paintCard(QPainter *painter, const QRect &rect, const Row &row, bool hovered) const override;
+
+    // Blue for "فيزا", red for any other method.
+    static QColor methodColor(const QString &method);
+};
+
+} // namespace calvetra
