@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

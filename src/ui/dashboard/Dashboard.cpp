@@ -150,6 +150,11 @@ void Dashboard::arrange(bool wide)
     }
     for (QWidget *column : columns)
         column->show();
+    // Widgets put into a shown parent stay hidden until shown themselves.
+    for (QScrollArea *area : std::as_const(m_scrollAreas)) {
+        area->widget()->show();
+        area->show();
+    }
 }
 
 } // namespace calvetra

@@ -35,7 +35,7 @@ const QString kNoLecture = QStringLiteral("أختر الكورس الدراسي 
 
 QString avatarPath(const Row &row)
 {
-    return row.value(QStringLiteral("gender")).toString() == QLatin1String("أنثى")
+    return row.value(QStringLiteral("gender")).toString() == QStringLiteral("أنثى")
                ? QStringLiteral(":/assets/images/avatarm4-min.jpg")
                : QStringLiteral(":/assets/images/avatarm7-min.jpg");
 }

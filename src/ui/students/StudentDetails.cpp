@@ -236,9 +236,9 @@ QString StudentDetails::_getStudyTypeText(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return kUnknown;
     const QString text = value.toString();
-    if (text == QLatin1String("مسائي"))
+    if (text == QStringLiteral("مسائي"))
         return QStringLiteral("دراسة مسائية");
-    if (text == QLatin1String("صباحي"))
+    if (text == QStringLiteral("صباحي"))
         return QStringLiteral("دراسة صباحية");
     return text;
 }
@@ -402,7 +402,7 @@ QWidget *StudentDetails::buildHeader()
                        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
             .arg(colorName(Theme::primary()), colorName(Theme::primary().lighter(140))));
     auto *bannerLayout = new QVBoxLayout(banner);
-    const bool male = m_student.value(QStringLiteral("gender")).toString() == QLatin1String("ذكر");
+    const bool male = m_student.value(QStringLiteral("gender")).toString() == QStringLiteral("ذكر");
     // Man or woman, zero-width joiner, graduation cap.
     const QString emoji =
         male ? QStringLiteral("\U0001F468\u200D\U0001F393") : QStringLiteral("\U0001F469\u200D\U0001F393");
