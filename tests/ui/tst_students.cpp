@@ -199,9 +199,12 @@ private slots:
         QFETCH(QString, message);
         addStudent(QStringLiteral("طالب اول"));
         if (settings) {
-            AppSettings::loadFromRow({{QStringLiteral("infoApp"), QStringLiteral("1")},
-                                      {QStringLiteral("titleApp"), QStringLiteral("معهد النور")},
-                                      {QStringLiteral("theYear"), QStringLiteral("2025-2026")}});
+            AppSettings::loadFromRow(
+                {{QStringLiteral("infoApp"), QStringLiteral("1")},
+                 {QStringLiteral("titleApp"), QStringLiteral("معهد النور")},
+                 {QStringLiteral("subTitleApp"), QStringLiteral("NUR")},
+                 {QStringLiteral("logoApp"), QString::fromLatin1(AppSettings::defaultLogo().toBase64())},
+                 {QStringLiteral("theYear"), QStringLiteral("2025-2026")}});
         }
         Window w;
         auto *screen = w.open<Student_Manage>();
@@ -212,7 +215,7 @@ private slots:
         const int depth = w.navigator->depth();
         triggerMenu(screen, QStringLiteral("print"));
         if (message.isEmpty()) {
-            QCOMPARE(w.navigator->depth(), depth + 1);
+            QVERIFY2(w.navigator->depth() == depth + 1, qPrintable(popupText()));
             auto *preview = qobject_cast<Route *>(w.navigator->top())->screen();
             QVERIFY(qobject_cast<ShowPDF *>(preview));
             QVERIFY(popupText().isEmpty() || !MessagePopup::current()->isVisible());

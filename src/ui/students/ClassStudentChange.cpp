@@ -68,15 +68,6 @@ QStackedWidget *actionButton(const QString &name, const QString &text, QWidget *
     return stack;
 }
 
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 ClassStudentChange::ClassStudentChange(QWidget *parent)
