@@ -201,6 +201,11 @@ Attendance_Manage::~Attendance_Manage()
     _dataXProvider.close();
 }
 
+CardReaderListener *Attendance_Manage::cardReader() const
+{
+    return m_reader;
+}
+
 QWidget *Attendance_Manage::buildCardPart1()
 {
     m_panel = new QWidget(this);
