@@ -319,6 +319,8 @@ private slots:
         QCOMPARE(list->rowModel()->rowAt(0).value("time").toString(), QStringLiteral("1030"));
         QCOMPARE(StudentAttendance::formatTime("08:10:00"), QStringLiteral("08:10"));
         QCOMPARE(StudentAttendance::formatTime("1030"), QStringLiteral("1030"));
+        QCOMPARE(StudentAttendance::formatDate("2025-03-07"), QStringLiteral("2025/03/07"));
+        QCOMPARE(StudentAttendance::formatDate("7 March"), QStringLiteral("7 March"));
 
         auto *empty = new StudentAttendance("2");
         Frame other(empty);

@@ -44,7 +44,7 @@ DocumentBuilder attendanceDocument(const Rows &rows, const AttendanceSheet &shee
 {
     const TableData table = attendanceTable(rows, sheet.day);
     return [table, sheet, header](QPagedPaintDevice &device, PaperSize paper) {
-        const bool present = sheet.mode == QLatin1String("الحضور");
+        const bool present = sheet.mode == QStringLiteral("الحضور");
         const bool empty = table.rows.isEmpty();
         TableDocument doc(device, empty ? PageFormat::standard(paper) : PageFormat::withMargins(paper, 40));
         if (!doc.isActive())

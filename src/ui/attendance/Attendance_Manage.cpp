@@ -201,6 +201,11 @@ Attendance_Manage::~Attendance_Manage()
     _dataXProvider.close();
 }
 
+CardReaderListener *Attendance_Manage::cardReader() const
+{
+    return m_reader;
+}
+
 QWidget *Attendance_Manage::buildCardPart1()
 {
     m_panel = new QWidget(this);
@@ -636,7 +641,7 @@ void Attendance_Manage::openOverview(const QString &mode)
         new show_Attendance(p.totalStudent(), p.subTitle(), p.attendanceDay(), p.classTypes(), p.classLevel(),
                             p.classTitle(), p.study(), p.courseId(), p.attendanceDayText(), mode, p.coursePeriod());
     Route *route = SlideRightRoute(screen);
-    if (route && mode == QLatin1String("الحضور")) {
+    if (route && mode == QStringLiteral("الحضور")) {
         connect(route, &Route::closed, this, [this] {
             _dataXProvider.getData();
             _dataXProvider.getTotalStudent();

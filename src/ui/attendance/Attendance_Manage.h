@@ -40,7 +40,7 @@ public:
     static constexpr int kWideLayout = 600;
 
     // The listener exists only while capture is on.
-    CardReaderListener *cardReader() const { return m_reader; }
+    CardReaderListener *cardReader() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
@@ -266,7 +265,8 @@ QString StudentAttendance::formatDate(const QVariant &date)
         return {};
     const QString text = date.toString();
     const QDate parsed = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    return parsed.isValid() ? QLocale(QLocale::Arabic).toString(parsed, QStringLiteral("yyyy/MM/dd")) : text;
+    // Western digits, as every other date of the program.
+    return parsed.isValid() ? parsed.toString(QStringLiteral("yyyy/MM/dd")) : text;
 }
 
 QString StudentAttendance::formatTime(const QVariant &time)
