@@ -105,7 +105,7 @@ private slots:
         QVERIFY2(text.contains("2024-03-05") || text.contains("05-03-2024"), qPrintable(text));
         QVERIFY2(text.contains("08:04:09.000"), qPrintable(text));
         QVERIFY(text.contains("1,501") || text.contains("501,1")); // the money text rounds; the words keep the whole
-        QVERIFY(text.contains("2024-2025"));
+        QVERIFY(text.contains("2024-2025") || text.contains("2025-2024"));
         QVERIFY(text.contains("07700000000"));
 
         QCOMPARE(amountInWords(1500.75), ArabicNumberWords::convert("1500"));

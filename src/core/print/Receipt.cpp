@@ -25,6 +25,12 @@ const QColor kDarkBlue(0x0D, 0x47, 0xA1);
 const QColor kBlue(0x19, 0x76, 0xD2);
 const QColor kLightGrey(0xE0, 0xE0, 0xE0);
 
+// Dates and times keep their left-to-right order inside the Arabic line.
+QString leftToRight(const QString &value)
+{
+    return QChar(0x202A) + value + QChar(0x202C);
+}
+
 QString text(const Row &row, const char *key)
 {
     return row.value(QLatin1String(key)).toString();
@@ -33,12 +39,6 @@ QString text(const Row &row, const char *key)
 QString money(const Row &row, const char *amount, const char *currency)
 {
     return TextMoney(row.value(QLatin1String(amount))) + QLatin1Char(' ') + text(row, currency);
-}
-
-// Dates and times keep their left-to-right order inside the Arabic line.
-QString leftToRight(const QString &value)
-{
-    return QChar(0x202A) + value + QChar(0x202C);
 }
 
 void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &brush)
@@ -57,7 +57,7 @@ qreal drawBand(TableDocument &doc, const InstituteHeader &header, qreal top)
     const TextStyle subtitle{18, false, kLightGrey};
     const TextStyle label{16, true, kDarkBlue};
     const TextStyle year{14, false, kLightGrey};
-    const QString yearText = QStringLiteral("السنة الدراسية : ") + header.year;
+    const QString yearText = QStringLiteral("السنة الدراسية : ") + leftToRight(header.year);
     const QString labelText = QStringLiteral("قسم الحسابات");
 
     const qreal logoBox = kLogoSize + 2 * kLogoPadding;
