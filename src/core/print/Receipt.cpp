@@ -19,10 +19,17 @@ constexpr qreal kLogoSize = 80;
 constexpr qreal kLogoPadding = 6;
 constexpr qreal kQrSize = 160;
 constexpr qreal kLineGap = 10;
+constexpr qreal kLinePitch = 25;
 
 const QColor kDarkBlue(0x0D, 0x47, 0xA1);
 const QColor kBlue(0x19, 0x76, 0xD2);
 const QColor kLightGrey(0xE0, 0xE0, 0xE0);
+
+// Dates and times keep their left-to-right order inside the Arabic line.
+QString leftToRight(const QString &value)
+{
+    return QChar(0x202A) + value + QChar(0x202C);
+}
 
 QString text(const Row &row, const char *key)
 {
@@ -50,7 +57,7 @@ qreal drawBand(TableDocument &doc, const InstituteHeader &header, qreal top)
     const TextStyle subtitle{18, false, kLightGrey};
     const TextStyle label{16, true, kDarkBlue};
     const TextStyle year{14, false, kLightGrey};
-    const QString yearText = QStringLiteral("السنة الدراسية : ") + header.year;
+    const QString yearText = QStringLiteral("السنة الدراسية : ") + leftToRight(header.year);
     const QString labelText = QStringLiteral("قسم الحسابات");
 
     const qreal logoBox = kLogoSize + 2 * kLogoPadding;
@@ -122,21 +129,26 @@ DocumentBuilder receiptDocument(const Row &payment, const InstituteHeader &heade
         doc.addRule(98);
 
         const ReceiptStamp stamp = receiptStamp(payment.value(QStringLiteral("date")));
-        const TextStyle line{18};
-        doc.addText(QStringLiteral("رقم الدفع: ") + text(payment, "pay_id"), TextStyle{18, true}, Qt::AlignHCenter,
-                    kLineGap);
-        const QStringList lines{
-            QStringLiteral("الطالب: ") + text(payment, "student"),
-            QStringLiteral("المدرس: ") + text(payment, "teacher"),
-            QStringLiteral("التكلفة: ") + money(payment, "cost", "cycles_currency"),
-            QStringLiteral("المبلغ: ") + money(payment, "money", "currency"),
-            QStringLiteral("المبلغ كتابتاً: ") + amountInWords(payment.value(QStringLiteral("money"))),
-            QStringLiteral("طريقة الدفع: ") + text(payment, "payment_method"),
-            QStringLiteral("التاريخ: ") + stamp.date,
-            QStringLiteral("الوقت: ") + stamp.time,
+        const QList<QPair<QString, bool>> lines{
+            {QStringLiteral("رقم الدفع: ") + text(payment, "pay_id"), true},
+            {QStringLiteral("الطالب: ") + text(payment, "student"), false},
+            {QStringLiteral("المدرس: ") + text(payment, "teacher"), false},
+            {QStringLiteral("التكلفة: ") + money(payment, "cost", "cycles_currency"), false},
+            {QStringLiteral("المبلغ: ") + money(payment, "money", "currency"), false},
+            {QStringLiteral("المبلغ كتابتاً: ") + amountInWords(payment.value(QStringLiteral("money"))), false},
+            {QStringLiteral("طريقة الدفع: ") + text(payment, "payment_method"), false},
+            {QStringLiteral("التاريخ: ") + leftToRight(stamp.date), false},
+            {QStringLiteral("الوقت: ") + leftToRight(stamp.time), false},
         };
-        for (const QString &each : lines)
-            doc.addText(each, line, Qt::AlignHCenter, kLineGap);
+        // Lines of 18 points at a fixed pitch: the document font's own leading would push the phone
+        // number off the page.
+        const QRectF content = doc.contentRect();
+        qreal y = doc.cursor() + 4;
+        for (const auto &[each, bold] : lines) {
+            doc.drawText(each, TextStyle{18, bold}, QRectF(content.left(), y, content.width(), kLinePitch));
+            y += kLinePitch + kLineGap;
+        }
+        doc.setCursor(y);
 
         doc.addRule(48);
         doc.addQrCode(QrCode::encode(text(payment, "pay_id")), kQrSize);

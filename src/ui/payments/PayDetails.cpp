@@ -38,13 +38,14 @@ QString field(const Row &row, const char *key)
 QString PayDetails::shownDate(const QVariant &stored)
 {
     const QDateTime stamp = storedStamp(stored);
-    return stamp.isValid() ? stamp.toString(QStringLiteral("yyyy-M-d")) : QString();
+    // Embedded left to right, so the Arabic line does not turn the date around.
+    return stamp.isValid() ? QChar(0x202A) + stamp.toString(QStringLiteral("yyyy-M-d")) + QChar(0x202C) : QString();
 }
 
 QString PayDetails::shownTime(const QVariant &stored)
 {
     const QDateTime stamp = storedStamp(stored);
-    return stamp.isValid() ? stamp.toString(QStringLiteral("H:m:s")) : QString();
+    return stamp.isValid() ? QChar(0x202A) + stamp.toString(QStringLiteral("H:m:s")) + QChar(0x202C) : QString();
 }
 
 PayDetails::PayDetails(const Row &payment, QWidget *parent)

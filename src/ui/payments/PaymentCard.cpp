@@ -23,7 +23,7 @@ QColor PaymentCard::methodColor(const QString &method)
 
 int PaymentCard::cardHeight(const Row &) const
 {
-    return 224;
+    return 256;
 }
 
 void PaymentCard::paintCard(QPainter *painter, const QRect &rect, const Row &row, bool hovered) const

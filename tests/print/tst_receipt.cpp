@@ -1,0 +1,144 @@
+#include "app/Paths.h"
+#include "common/ScannerDecoder.h"
+#include "print/Receipt.h"
+#include "settings/AppSettings.h"
+#include "text/ArabicNumberWords.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+Row settingsRow()
+{
+    return Row{{"infoApp", "1"},
+               {"titleApp", "معهد النور"},
+               {"subTitleApp", "ن-12"},
+               {"theYear", "2024-2025"},
+               {"theAddress", "بغداد - الكرادة"},
+               {"thePhone", "07700000000"},
+               {"logoApp", QString::fromLatin1(AppSettings::defaultLogo().toBase64())}};
+}
+
+Row payment(qint64 payId, const QString &student)
+{
+    return Row{{"pay_id", payId},   {"student", student},       {"teacher", "أحمد كريم"},
+               {"cost", 25000.0},   {"cycles_currency", "د.ع"}, {"money", 1500.75},
+               {"currency", "د.ع"}, {"payment_method", "نقداً"}, {"date", "2024-03-05 08:04:09"}};
+}
+
+// The page as paper shows it: the rendered page is transparent, so it is laid on white.
+QImage renderPage(const QString &path)
+{
+    QPdfDocument pdf;
+    if (pdf.load(path) != QPdfDocument::Error::None)
+        return {};
+    QImage page(QSize(595, 842) * 2, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, pdf.render(0, page.size()));
+    return page;
+}
+
+QString pageText(const QString &path)
+{
+    QPdfDocument pdf;
+    pdf.load(path);
+    return pdf.getAllText(0).text().remove(QRegularExpression("[\\s\\p{C}]"));
+}
+} // namespace
+
+class TestReceipt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+    }
+
+    void init()
+    {
+        AppSettings::reset();
+        AppSettings::loadFromRow(settingsRow());
+    }
+
+    void qrCodeHoldsThePaymentNumber_data()
+    {
+        QTest::addColumn<qint64>("payId");
+        QTest::newRow("first payment") << qint64(1);
+        QTest::newRow("large number") << qint64(9876543);
+    }
+
+    void qrCodeHoldsThePaymentNumber()
+    {
+        QFETCH(qint64, payId);
+        const PrintOutcome outcome = printReceipt(payment(payId, "زينب علي"));
+        QVERIFY(outcome.ok());
+        QCOMPARE(QFileInfo(outcome.filePath).fileName(), QStringLiteral("pay_زينب علي.pdf"));
+        QCOMPARE(outcome.fileName, QStringLiteral("زينب علي.pdf"));
+
+        const QImage page = renderPage(outcome.filePath);
+        if (!qEnvironmentVariableIsEmpty("CALVETRA_RECEIPT_PNG"))
+            page.save(qEnvironmentVariable("CALVETRA_RECEIPT_PNG"));
+        QPdfDocument pdf;
+        pdf.load(outcome.filePath);
+        QCOMPARE(pdf.pageCount(), 1);
+        QCOMPARE(decodeBarcode(page), QString::number(payId));
+    }
+
+    void linesOfThePayment()
+    {
+        const PrintOutcome outcome = printReceipt(payment(7, "زينب علي"));
+        QVERIFY(outcome.ok());
+        const QString text = pageText(outcome.filePath);
+        // The stored stamp as stored, in the long form split at the space.
+        // Text extraction reads the right-to-left line backwards.
+        QVERIFY2(text.contains("2024-03-05") || text.contains("05-03-2024"), qPrintable(text));
+        QVERIFY2(text.contains("08:04:09.000"), qPrintable(text));
+        QVERIFY(text.contains("1,501") || text.contains("501,1")); // the money text rounds; the words keep the whole
+        QVERIFY(text.contains("2024-2025") || text.contains("2025-2024"));
+        QVERIFY(text.contains("07700000000"));
+
+        QCOMPARE(amountInWords(1500.75), ArabicNumberWords::convert("1500"));
+        QCOMPARE(amountInWords(QStringLiteral("abc")), QString());
+        const ReceiptStamp stamp = receiptStamp(QStringLiteral("2024-03-05 08:04:09"));
+        QCOMPARE(stamp.date, QStringLiteral("2024-03-05"));
+        QCOMPARE(stamp.time, QStringLiteral("08:04:09.000"));
+    }
+
+    void studentNameCannotLeaveTheTemporaryFolder()
+    {
+        const PrintOutcome outcome = printReceipt(payment(3, "a/../b"));
+        QVERIFY(outcome.ok());
+        const QFileInfo file(outcome.filePath);
+        QVERIFY(file.exists());
+        QCOMPARE(file.absoluteDir().canonicalPath(), QDir(m_temp.path()).canonicalPath());
+        QVERIFY(!outcome.fileName.contains('/'));
+        QVERIFY(!outcome.fileName.contains(".."));
+    }
+
+    void nothingIsWrittenWithoutSettings()
+    {
+        AppSettings::reset();
+        const QStringList before = QDir(m_temp.path()).entryList(QDir::Files);
+        const PrintOutcome outcome = printReceipt(payment(4, "سارة"));
+        QCOMPARE(outcome.error, PrintError::SettingsMissing);
+        QCOMPARE(outcome.message(), kSettingsMissingMessage);
+        QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), before);
+    }
+
+private:
+    QTemporaryDir m_temp;
+};
+
+QTEST_MAIN(TestReceipt)
+#include "tst_receipt.moc"

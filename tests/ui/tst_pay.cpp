@@ -1,0 +1,319 @@
+#include "TestSupport.h"
+#include "common/BottomSheet.h"
+#include "common/CameraScannerPage.h"
+#include "common/CardList.h"
+#include "common/MessagePopup.h"
+#include "common/Navigator.h"
+#include "db/DatabaseManager.h"
+#include "levels/listOffline.h"
+#include "payments/CyclesDashboard.h"
+#include "payments/Pay.h"
+#include "payments/PayCheck.h"
+#include "payments/PayDetails.h"
+#include "payments/Pay_Add.h"
+#include "payments/PaymentStatusCard.h"
+#include "print/PrintOutcome.h"
+#include "print/QrCode.h"
+#include "settings/AppSettings.h"
+#include "settings/Preferences.h"
+#include "shell/Theme.h"
+#include "text/ArabicNumberWords.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+QString popupText()
+{
+    return MessagePopup::current() ? MessagePopup::current()->text() : QString();
+}
+
+// A shown window with the navigator screens are pushed on.
+struct Frame
+{
+    Frame()
+    {
+        window.resize(900, 760);
+        navigator = new Navigator(&window);
+        navigator->resize(window.size());
+        navigator->replaceAll(new QWidget);
+        window.show();
+    }
+
+    template <typename Screen> Screen *top() const
+    {
+        auto *route = qobject_cast<Route *>(navigator->top());
+        return route ? qobject_cast<Screen *>(route->screen()) : nullptr;
+    }
+
+    QWidget window;
+    Navigator *navigator;
+};
+
+QString label(QWidget *screen, const char *name)
+{
+    auto *found = screen->findChild<QLabel *>(QLatin1String(name));
+    return found ? found->text() : QString();
+}
+
+qint64 payCount()
+{
+    return test::scalar("SELECT COUNT(*) FROM pay");
+}
+
+} // namespace
+
+class TestPay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        Theme::apply(*qApp);
+        Navigator::setAnimationsEnabled(false);
+    }
+
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression("QAbstractItemModelTester"));
+        listOffline::setDataClassSchool(listOffline::dataClassSchoolLanguage());
+        m_docs = std::make_unique<test::TestDocuments>();
+        AppSettings::reset();
+        AppSettings::loadFromRow({{"infoApp", "1"}, {"theYear", "2024-2025"}});
+        DatabaseManager::instance().database();
+        test::exec("INSERT INTO teachers (fullname) VALUES ('يوسف')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO student (fullname, class, classType, study, gender, isFree) VALUES "
+                   "('زينب', 2, 'A', 'صباحي', 'أنثى', 0), ('علي', 2, 'C', 'صباحي', 'ذكر', 0), "
+                   "('مريم', 2, 'B', 'صباحي', 'أنثى', 1)");
+        test::exec("INSERT INTO cycles (title, cost, currency, percentage, teacher, subject, day, time_start, "
+                   "time_end) VALUES ('دورة الصيف', 150000, 'د.ع', 30, 1, 1, 'الأحد', '8:00 AM', '10:00 AM')");
+    }
+
+    void cleanup()
+    {
+        m_docs.reset();
+        AppSettings::reset();
+    }
+
+    void payAddRefusesWhatIsNotANumberAndSavesAGoodAmount_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("letters") << "abc"
+                                 << "يرجى إدخال رقم صحيح" << qint64(0);
+        QTest::newRow("infinity") << "1e999"
+                                  << "يرجى إدخال رقم صحيح" << qint64(0);
+        QTest::newRow("empty") << ""
+                               << "يرجى ملئ كل الحقول المطلوبة" << qint64(0);
+        QTest::newRow("amount") << "25000"
+                                << "تم الحفظ بنجاح" << qint64(1);
+        QTest::newRow("arabic digits") << "٢٥٠٠٠٫٥"
+                                       << "تم الحفظ بنجاح" << qint64(1);
+    }
+
+    void payAddRefusesWhatIsNotANumberAndSavesAGoodAmount()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        QFETCH(qint64, stored);
+        Frame frame;
+        auto *form = new Pay_Add;
+        SlideRightRoute(form);
+        // The first cycle and the first student by name are chosen.
+        QCOMPARE(form->chosenCycle(), QStringLiteral("1"));
+        QCOMPARE(form->chosenStudent(), QStringLiteral("1")); // زينب sorts first
+        form->findChild<QLineEdit *>("amountField")->setText(amount);
+        QCOMPARE(Preferences::value(Preferences::kLastMoney), amount);
+        form->save();
+        QCOMPARE(popupText(), message);
+        QCOMPARE(payCount(), stored);
+        QVERIFY(!form->isBusy());
+        if (stored)
+            QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay WHERE year = '2024-2025' AND payment_method = 'نقداً'"), 1);
+    }
+
+    void payAddKeepsTheChosenStudentWhileSearching()
+    {
+        Frame frame;
+        Preferences::setValue(Preferences::kLastMoney, "7000");
+        auto *form = new Pay_Add;
+        SlideRightRoute(form);
+        QCOMPARE(form->findChild<QLineEdit *>("amountField")->text(), QStringLiteral("7000"));
+        auto *students = form->findChild<QComboBox *>("studentBox");
+        students->setCurrentIndex(students->findData("2"));
+        form->findChild<QLineEdit *>("searchField")->setText("لا أحد");
+        QCOMPARE(students->count(), 0);
+        QCOMPARE(form->chosenStudent(), QStringLiteral("2"));
+        form->save();
+        QCOMPARE(test::scalar("SELECT student FROM pay"), 2);
+    }
+
+    void failedSaveSaysSoAndLeavesTheFormReady()
+    {
+        Frame frame;
+        auto *form = new Pay_Add("999", "1"); // no such student: the insert is refused
+        SlideRightRoute(form);
+        QVERIFY(!form->findChild<QComboBox *>("cycleBox")->isVisible());
+        QVERIFY(!form->findChild<QComboBox *>("studentBox")->isVisible());
+        form->findChild<QLineEdit *>("amountField")->setText("100");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^❌ Error inserting payment record: "));
+        form->save();
+        QCOMPARE(popupText(), QStringLiteral("لم يتم حفظ بنجاح"));
+        QVERIFY(!form->isBusy());
+        QVERIFY(form->findChild<QPushButton *>("saveButton")->isVisible());
+        QCOMPARE(payCount(), 0);
+    }
+
+    void listShowsPaymentsAndOpensTheirDetails()
+    {
+        DatabaseManager &db = DatabaseManager::instance();
+        db.insertPay(1, 1, 1500.75, "د.ع", "نقداً", "2024-2025");
+        db.insertPay(2, 1, 2000, "د.ع", "فيزا", "2024-2025");
+        test::exec("UPDATE pay SET date = '2024-03-05 08:04:09' WHERE pay_id = 1");
+        Frame frame;
+        auto *list = new Pay;
+        SlideRightRoute(list);
+        QAbstractItemModelTester tester(list->list()->model());
+        QCOMPARE(list->list()->model()->rowCount(), 2);
+        QCOMPARE(list->list()->rowModel()->rowAt(1).value("pay_id").toLongLong(), 1); // newest first
+        list->grab().save(QDir::temp().filePath("calvetra_pay_list.png"));
+
+        emit list->list()->cardClicked(1);
+        auto *details = frame.top<PayDetails>();
+        QVERIFY(details);
+        QCOMPARE(label(details, "moneyLine"), QStringLiteral("المبلغ: 1,501 د.ع"));
+        QCOMPARE(label(details, "wordsLine"), QStringLiteral("المبلغ كتابتاً: ") + ArabicNumberWords::convert("1500"));
+        QCOMPARE(label(details, "dateLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("التاريخ: 2024-3-5"));
+        QCOMPARE(label(details, "timeLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("الوقت: 8:4:9"));
+
+        // A successful delete closes the sheet and the details; the list reloads.
+        details->findChild<QPushButton *>("deleteButton")->click();
+        QVERIFY(BottomSheet::openOn(details));
+        BottomSheet::openOn(details)->findChild<QPushButton *>("deleteNowButton")->click();
+        QCOMPARE(popupText(), QStringLiteral("تم الحذف بنجاح"));
+        QTRY_COMPARE(frame.top<Pay>(), list);
+        QCOMPARE(list->list()->model()->rowCount(), 1);
+        QCOMPARE(payCount(), 1);
+    }
+
+    void failedDeleteLeavesSheetAndDetailsOpen()
+    {
+        DatabaseManager &db = DatabaseManager::instance();
+        const qint64 payId = *db.insertPay(1, 1, 500, "د.ع", "نقداً", "2024-2025");
+        Frame frame;
+        auto *details = new PayDetails(*db.getPaymentDetails(payId));
+        SlideRightRoute(details);
+        db.deletePayById(payId); // gone behind the screen's back
+        details->findChild<QPushButton *>("deleteButton")->click();
+        auto *sheet = BottomSheet::openOn(details);
+        QVERIFY(sheet);
+        auto *button = sheet->findChild<QPushButton *>("deleteNowButton");
+        button->click();
+        QCOMPARE(popupText(), QStringLiteral("لم يتم حذف بنجاح"));
+        QCOMPARE(BottomSheet::openOn(details), sheet);
+        QCOMPARE(frame.top<PayDetails>(), details);
+        QVERIFY(button->isEnabled());
+    }
+
+    void printWithoutSettingsSaysSo()
+    {
+        const qint64 payId = *DatabaseManager::instance().insertPay(1, 1, 500, "د.ع", "نقداً", "2024-2025");
+        AppSettings::reset();
+        Frame frame;
+        auto *details = new PayDetails(*DatabaseManager::instance().getPaymentDetails(payId));
+        SlideRightRoute(details);
+        details->findChild<QPushButton *>("printButton")->click();
+        QCOMPARE(popupText(), kSettingsMissingMessage);
+        QCOMPARE(frame.top<PayDetails>(), details);
+    }
+
+    void payCheckFindsTheScannedPayment()
+    {
+        const qint64 kept = *DatabaseManager::instance().insertPay(1, 1, 500, "د.ع", "نقداً", "2024-2025");
+        const qint64 gone = *DatabaseManager::instance().insertPay(2, 1, 700, "د.ع", "فيزا", "2024-2025");
+        DatabaseManager::instance().deletePayById(gone);
+        Frame frame;
+        auto *check = new PayCheck;
+        SlideRightRoute(check);
+
+        // Not a number: nothing happens.
+        showMessage(QStringLiteral("-"), check);
+        check->checkCode("pay-7");
+        QCOMPARE(popupText(), QStringLiteral("-"));
+        QCOMPARE(frame.top<PayCheck>(), check);
+
+        // A deleted payment's receipt.
+        check->checkCode(QString::number(gone));
+        QCOMPARE(popupText(), QStringLiteral("لم يتم تعرف على الهوية"));
+        QCOMPARE(frame.top<PayCheck>(), check);
+
+        // Through the camera page: the scanner closes and the details open on top of the check.
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Permission is "));
+        check->findChild<QPushButton *>("scanButton")->click();
+        auto *scanner = frame.top<CameraScannerPage>();
+        QVERIFY(scanner);
+        QImage picture(480, 360, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter(&picture).drawImage(QPoint(120, 60), QrCode::encode(QString::number(kept)).toImage(6));
+        scanner->feedFrame(picture);
+        QTRY_VERIFY(frame.top<PayDetails>());
+        QCOMPARE(frame.top<PayDetails>()->payment().value("pay_id").toLongLong(), kept);
+        QCOMPARE(frame.navigator->depth(), 3); // frame, check, details
+    }
+
+    void dashboardShowsEachStudentsState()
+    {
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (1, 1), (2, 1), (3, 1)");
+        DatabaseManager::instance().insertPay(1, 1, 50000, "د.ع", "نقداً", "2024-2025");
+        Frame frame;
+        auto *dashboard = new CyclesDashboard("1");
+        SlideRightRoute(dashboard);
+        QAbstractItemModelTester tester(dashboard->list()->model());
+        QCOMPARE(dashboard->findChild<QLabel *>("appBarTitle")->text(),
+                 QStringLiteral("احصائية الشاملة حول الدورة: 3"));
+        const Rows &rows = dashboard->list()->rowModel()->rows();
+        QCOMPARE(rows.at(0).value("payment_status").toString(), QStringLiteral("دافع"));
+        QCOMPARE(rows.at(1).value("payment_status").toString(), QStringLiteral("غير دافع"));
+        QCOMPARE(rows.at(2).value("payment_status").toString(), QStringLiteral("معفي"));
+        QCOMPARE(rows.at(1).value("index").toString(), QStringLiteral("2"));
+        QCOMPARE(PaymentStatusCard::lastPaymentText(rows.at(1).value("last_payment_date")), QStringLiteral("لا يوجد"));
+        QCOMPARE(PaymentStatusCard::statusColor("معفي"), QColor(0xFB, 0x8C, 0x00));
+        QCOMPARE(PaymentStatusCard::statusColor("غير دافع"), QColor(0xE5, 0x39, 0x35));
+        dashboard->grab().save(QDir::temp().filePath("calvetra_cycle_dashboard.png"));
+
+        // A cycle without subscribers.
+        test::exec("INSERT INTO cycles (title, cost, currency, percentage, teacher, subject) "
+                   "VALUES ('فارغة', 10, 'د.ع', 10, 1, 1)");
+        auto *empty = new CyclesDashboard("2");
+        SlideRightRoute(empty);
+        QCOMPARE(empty->findChild<QLabel *>("appBarTitle")->text(), QStringLiteral("احصائية الشاملة حول الدورة: 0"));
+        QCOMPARE(empty->list()->model()->rowCount(), 0);
+
+        // The payment shortcut opens the form for this cycle only.
+        empty->findChild<QToolButton *>("payButton")->click();
+        auto *form = frame.top<Pay_Add>();
+        QVERIFY(form);
+        QCOMPARE(form->chosenCycle(), QStringLiteral("2"));
+        QVERIFY(!form->findChild<QWidget *>("cycleDetails")->isVisible());
+    }
+
+private:
+    std::unique_ptr<test::TestDocuments> m_docs;
+};
+
+QTEST_MAIN(TestPay)
+#include "tst_pay.moc"
