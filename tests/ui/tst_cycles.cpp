@@ -198,6 +198,8 @@ private slots:
         click(child(form, "saveButton"));
         QCOMPARE(lastMessage(), QStringLiteral("تم الاضافة بنجاح"));
         QCOMPARE(cycles(), 1);
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
+            host.window.grab().save(QStringLiteral("/tmp/cycles_add.png"));
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM cycles WHERE cost = 50000 AND percentage = 30 "
                               "AND currency = 'د.ع' AND teacher = 2 AND subject = 2 "
                               "AND startDate = '2024-04-05 00:00:00.000' AND endDate = '2024-04-05 00:00:00.000' "

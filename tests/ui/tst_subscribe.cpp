@@ -141,6 +141,8 @@ private slots:
         QVERIFY(details->isVisible());
         QVERIFY(details->text().contains(QStringLiteral("التكلفة: 50,000 د.ع")));
         QVERIFY(details->text().contains(QStringLiteral("النسبة: 30%")));
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
+            host.window.grab().save(QStringLiteral("/tmp/subscribe_add.png"));
 
         // Twice: two subscriptions, both listed.
         click(form->findChild<QWidget *>(QStringLiteral("saveButton")));
