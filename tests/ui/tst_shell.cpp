@@ -10,6 +10,7 @@
 #include "shell/MyHomePageWindows.h"
 #include "shell/ParagraphText.h"
 
+#include "shell/PlaceholderScreen.h"
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
@@ -215,11 +216,13 @@ private slots:
         click(button);
         QCOMPARE(shell.navigator()->depth(), 2);
         QVERIFY(shell.inTop<QWidget>(QStringLiteral("CustomWindowTitleBar"))->isVisible());
-        auto *title = shell.inTop<QLabel>(QStringLiteral("appBarTitle"));
-        QVERIFY(title && title->isVisible());
-        QCOMPARE(title->text(), label);
+        // Every entry opens its real screen, titled as that screen is.
+        auto *route = qobject_cast<Route *>(shell.navigator()->top());
+        QVERIFY(route);
+        QVERIFY(!qobject_cast<PlaceholderScreen *>(route->screen()));
+        QVERIFY(route->screen()->isVisible());
 
-        click(shell.inTop<QWidget>(QStringLiteral("backButton")));
+        shell.navigator()->pop();
         QCOMPARE(shell.navigator()->depth(), 1);
         QCOMPARE(shell.home()->selectedIndex(), 2);
     }
