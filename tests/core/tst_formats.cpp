@@ -86,7 +86,7 @@ private slots:
         QFETCH(qint64, offsetMs);
         QFETCH(QString, text);
         QCOMPARE(calvetra::convertToAgo(fixedNow().addMSecs(offsetMs)), text);
-        // The same instant held in another time spec reads the same.
+        // The same instant held with another Qt::TimeSpec reads the same.
         QCOMPARE(calvetra::convertToAgo(fixedNow().addMSecs(offsetMs).toUTC()), text);
         QCOMPARE(calvetra::convertToAgo(fixedNow().addMSecs(offsetMs).toOffsetFromUtc(-5 * 3600)), text);
     }

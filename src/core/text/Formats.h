@@ -15,7 +15,7 @@ namespace calvetra {
 QString TextMoney(const QVariant &amount);
 
 // How long ago (or how far ahead) a moment is, against Clock::now(): "منذُ 3 يوم", "بعد 2 ساعة",
-// "منذُ لحظات". The moment is compared as an absolute instant, whatever its time spec. An invalid
+// "منذُ لحظات". The moment is compared as an absolute instant, whatever its Qt::TimeSpec. An invalid
 // time gives the empty text.
 QString convertToAgo(const QDateTime &time);
 
