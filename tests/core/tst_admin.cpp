@@ -149,14 +149,9 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("علي\nسارة\n");
         text.close();
-        QFile before(db());
-        QVERIFY(before.open(QIODevice::ReadOnly));
-        const QByteArray bytes = before.readAll();
-        before.close();
+        const QByteArray bytes = calvetra::test::databaseBytes(db());
         QCOMPARE(admin({"--db", db(), "restore", m_docs->filePath("notes.txt")}).code, 1);
-        QVERIFY(before.open(QIODevice::ReadOnly));
-        QCOMPARE(before.readAll(), bytes);
-        before.close();
+        QCOMPARE(calvetra::test::databaseBytes(db()), bytes);
 
         // A bad shift is refused before anything is written.
         QCOMPARE(admin({"--db", db(), "import-names", m_docs->filePath("notes.txt"), "--level", "3", "--section",

@@ -36,7 +36,7 @@ void writeBytes(const QString &file, const QByteArray &bytes)
 QByteArray liveBytes()
 {
     DatabaseManager::instance().close();
-    return bytesOf(Paths::databaseFile());
+    return test::databaseBytes(Paths::databaseFile());
 }
 
 QStringList studentNames(SQLite::Database &db)
@@ -90,8 +90,10 @@ void loadSettings()
     AppSettings::loadFromRow(DatabaseManager::_toList(query).first());
 }
 
+// Taken closed: while open, the write-ahead log and its index sit beside the file.
 QStringList databaseFolderFiles()
 {
+    DatabaseManager::instance().close();
     return QDir(Paths::databaseDir()).entryList(QDir::Files);
 }
 
@@ -175,7 +177,7 @@ private slots:
         const BackupOutcome outcome = BackupService().backupTo(destination);
         QVERIFY2(outcome.ok(), qPrintable(outcome.detail));
         QVERIFY(DatabaseManager::instance().isOpen());
-        QCOMPARE(bytesOf(destination), before);
+        QCOMPARE(test::databaseBytes(destination), before);
         QCOMPARE(studentNames(destination), QStringList({"سارة محمد", "علي حسن"}));
         QCOMPARE(liveBytes(), before);
     }

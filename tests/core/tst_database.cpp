@@ -319,12 +319,29 @@ private slots:
         DatabaseManager::instance().database();
         test::exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
         DatabaseManager::instance().close();
-        const QByteArray before = fileBytes(m_docs->databaseFile());
+        const QByteArray before = test::databaseBytes(m_docs->databaseFile());
         DatabaseManager::instance().database();
         QCOMPARE(test::scalar("PRAGMA user_version"), version);
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM classes"), 7);
         DatabaseManager::instance().close();
-        QCOMPARE(fileBytes(m_docs->databaseFile()), before);
+        QCOMPARE(test::databaseBytes(m_docs->databaseFile()), before);
+    }
+
+    void openFileLogsAheadAndClosedFileStandsAlone()
+    {
+        DatabaseManager::instance().database();
+        QCOMPARE(QString::fromStdString(
+                     DatabaseManager::instance().database().execAndGet("PRAGMA journal_mode").getString()),
+                 QStringLiteral("wal"));
+        test::exec(QStringLiteral("INSERT INTO subjects (sub_title) VALUES ('رياضيات')"));
+        DatabaseManager::instance().close();
+        const QDir folder = QFileInfo(m_docs->databaseFile()).dir();
+        QCOMPARE(folder.entryList(QDir::Files), QStringList({"calvetra.db"}));
+        // Closed, the file is an ordinary one-file database that holds the last commit.
+        SQLite::Database reader(m_docs->databaseFile().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(QString::fromStdString(reader.execAndGet("PRAGMA journal_mode").getString()),
+                 QStringLiteral("delete"));
+        QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM subjects").getInt(), 1);
     }
 
     void failedUpgradeLeavesTheFileUnchanged()

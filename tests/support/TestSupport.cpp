@@ -6,6 +6,7 @@
 #include "settings/Preferences.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
@@ -174,6 +175,19 @@ void buildVersion3(const QString &file)
 }
 
 } // namespace fixtures
+
+QByteArray databaseBytes(const QString &file)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = source.readAll();
+    for (const int offset : {24, 92}) {
+        if (bytes.size() >= offset + 4)
+            bytes.replace(offset, 4, QByteArray(4, '\0'));
+    }
+    return bytes;
+}
 
 void exec(const QString &sql)
 {

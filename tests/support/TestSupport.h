@@ -44,6 +44,11 @@ void buildVersion3(const QString &file);
 
 } // namespace fixtures
 
+// The bytes of a closed database file with the two counters SQLite bumps whenever it opens the
+// file for writing (the change counter and the version-valid-for number) blanked, so "unchanged"
+// means the same pages. Empty when the file cannot be read.
+QByteArray databaseBytes(const QString &file);
+
 // Runs a statement on the shared connection (fixture rows inside a test).
 void exec(const QString &sql);
 

@@ -182,9 +182,7 @@ private slots:
             frame.window.grab().save(QDir(grabDir).filePath(QStringLiteral("backup_notice.png")));
         QVERIFY(DatabaseManager::instance().isOpen());
         DatabaseManager::instance().close();
-        QFile live(Paths::databaseFile()), saved(destination);
-        QVERIFY(live.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), live.readAll());
+        QCOMPARE(test::databaseBytes(destination), test::databaseBytes(Paths::databaseFile()));
     }
 
     void cancellingTheSaveDialogLeavesOnlyTheTemporaryCopy()

@@ -223,7 +223,18 @@ bool DatabaseManager::isOpen() const
 std::unique_ptr<SQLite::Database> DatabaseManager::initDatabase()
 {
     QDir().mkpath(Paths::databaseDir());
-    return openFile(databasePath());
+    auto db = openFile(databasePath());
+    // While the program runs, a commit appends to the write-ahead log instead of syncing the journal
+    // and the file several times: a card read costs a fraction of a millisecond instead of tens. An
+    // application crash loses nothing; a power cut can lose only the last commits, never the file.
+    // close() turns the file back into a plain single file, so copies and restores see one file.
+    try {
+        db->exec("PRAGMA journal_mode = WAL");
+        db->exec("PRAGMA synchronous = NORMAL");
+    } catch (const std::exception &error) {
+        log(QStringLiteral("Write-ahead log not enabled: ") + QString::fromUtf8(error.what()));
+    }
+    return db;
 }
 
 std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
@@ -339,6 +350,14 @@ void DatabaseManager::addMissingLevels(SQLite::Database &db)
 void DatabaseManager::close()
 {
     m_statements.clear();
+    if (m_db) {
+        // Folds the log into the file and removes it; harmless when another connection holds it.
+        try {
+            m_db->exec("PRAGMA journal_mode = DELETE");
+        } catch (const std::exception &error) {
+            log(QStringLiteral("Write-ahead log kept: ") + QString::fromUtf8(error.what()));
+        }
+    }
     m_db.reset();
 }
 
