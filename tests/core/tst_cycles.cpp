@@ -297,6 +297,8 @@ private slots:
         DatabaseManager &db = DatabaseManager::instance();
         const Rows all = db.getAllSubscribes();
         QCOMPARE(ids(all, "subscribe_id"), QList<qint64>({7, 6, 5, 4, 3, 2, 1})); // newest first
+        QCOMPARE(test::readInPages(3, [&](int offset, int limit) { return db.getAllSubscribes({}, limit, offset); }),
+                 all);
         const Row row = rowWith(all, "subscribe_id", 1);
         QCOMPARE(keysOf(row),
                  QSet<QString>({"subscribe_id", "student", "teacher", "subscribe_date", "course_title", "course_cost",

@@ -92,6 +92,10 @@ private slots:
 
         const Rows all = db.getAllPayments();
         QCOMPARE(payIds(all), QList<qint64>({b, d, c, a}));
+        // The list screen reads pages: they join up to the same list, the same-second pair included.
+        QCOMPARE(payIds(test::readInPages(
+                     3, [&](int offset, int limit) { return db.getAllPayments(QString(), limit, offset); })),
+                 payIds(all));
 
         const Row &row = all.first();
         QCOMPARE(keysOf(row), QSet<QString>({"pay_id", "student", "teacher", "title", "cost", "cycles_currency", "day",

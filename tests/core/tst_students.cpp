@@ -81,6 +81,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QCOMPARE(names(store().getStudents(text, "search")), expected);
+        // The list screen reads pages: they join up to the same list, and the count agrees.
+        QCOMPARE(names(test::readInPages(3, [&](int offset, int limit) { return store().getStudents(text, "search", {}, limit, offset); })),
+                 expected);
+        QCOMPARE(store().countStudents(text, "search"), expected.size());
     }
 
     void studentRowKeysAndTypes()
@@ -132,7 +136,11 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, shift);
         QFETCH(QList<qint64>, expected);
-        QCOMPARE(ids(store().getStudents(level, "sort", {{"classType", section}, {"study", shift}})), expected);
+        const QVariantMap named{{"classType", section}, {"study", shift}};
+        QCOMPARE(ids(store().getStudents(level, "sort", named)), expected);
+        QCOMPARE(ids(test::readInPages(2, [&](int offset, int limit) { return store().getStudents(level, "sort", named, limit, offset); })),
+                 expected);
+        QCOMPARE(store().countStudents(level, "sort", named), expected.size());
     }
 
     void badModeOrMissingArguments_data()

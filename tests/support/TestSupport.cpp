@@ -189,6 +189,17 @@ QByteArray databaseBytes(const QString &file)
     return bytes;
 }
 
+Rows readInPages(int pageSize, const std::function<Rows(int offset, int limit)> &read)
+{
+    Rows all;
+    for (int offset = 0;; offset += pageSize) {
+        const Rows page = read(offset, pageSize);
+        all += page;
+        if (page.size() < pageSize)
+            return all;
+    }
+}
+
 void exec(const QString &sql)
 {
     DatabaseManager::instance().database().exec(sql.toStdString());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "db/Rows.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace calvetra::test {
 
@@ -48,6 +51,9 @@ void buildVersion3(const QString &file);
 // file for writing (the change counter and the version-valid-for number) blanked, so "unchanged"
 // means the same pages. Empty when the file cannot be read.
 QByteArray databaseBytes(const QString &file);
+
+// A list read page by page, `pageSize` rows at a time, until a page comes back short.
+Rows readInPages(int pageSize, const std::function<Rows(int offset, int limit)> &read);
 
 // Runs a statement on the shared connection (fixture rows inside a test).
 void exec(const QString &sql);

@@ -176,6 +176,48 @@ private slots:
         QCOMPARE(cards.first().first().toInt(), 1);
     }
 
+    void cardListReadsPagesAsItScrolls()
+    {
+        CardListView view;
+        view.resize(400, 300);
+        view.setCardDelegate(new TestCards(&view));
+        QAbstractItemModelTester tester(view.rowModel());
+        static constexpr int total = 5000;
+        QList<QPair<int, int>> reads;
+        view.rowModel()->setPagedRows([&reads](int offset, int limit) {
+            reads.append({offset, limit});
+            Rows page;
+            for (int i = offset; i < std::min(total, offset + std::min(limit, total)); ++i)
+                page.append(Row{{"name", QStringLiteral("طالب %1").arg(i)}});
+            return page;
+        });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(reads.first(), qMakePair(0, RowListModel::kFirstPage));
+        QTest::qWait(20);
+        const int shown = view.rowModel()->rowCount();
+        QVERIFY(shown < 500);
+
+        // Scrolled to the end, the next page comes, each twice the last.
+        view.scrollToBottom();
+        QTRY_VERIFY(view.rowModel()->rowCount() > shown);
+        for (int i = 1; i < reads.size(); ++i)
+            QCOMPARE(reads.at(i), qMakePair(reads.at(i - 1).first + reads.at(i - 1).second,
+                                            std::min(RowListModel::kFirstPage << i, RowListModel::kLargestPage)));
+
+        // Printing takes everything; the rows stay in order and the list knows it has ended.
+        const Rows &all = view.rowModel()->allRows();
+        QCOMPARE(all.size(), total);
+        QCOMPARE(all.last().value("name").toString(), QStringLiteral("طالب 4999"));
+        QVERIFY(!view.rowModel()->hasMore());
+
+        // A first page that fails leaves the list as it was.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, view.rowModel()->setPagedRows([](int, int) -> Rows {
+            throw std::runtime_error("locked");
+        }));
+        QCOMPARE(view.rowModel()->rowCount(), total);
+    }
+
     void bottomSheetClosesOnTheShade()
     {
         QWidget screen;

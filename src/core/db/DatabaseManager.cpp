@@ -182,6 +182,12 @@ const char *const kCreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_degree_send_student ON degree_send (student)",
     "CREATE INDEX IF NOT EXISTS idx_degree_course ON degree (course)",
     "CREATE INDEX IF NOT EXISTS idx_courses_class_type_section ON courses (class, date_type, classT)",
+    // The long lists read a page at a time in their own order, and the money reports sum the
+    // payments per cycle and student, from these alone without touching the table.
+    "CREATE INDEX IF NOT EXISTS idx_student_fullname ON student (fullname)",
+    "CREATE INDEX IF NOT EXISTS idx_pay_date ON pay (date, pay_id, student, cycles)",
+    "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_money ON pay (cycles, student, money)",
+    "CREATE INDEX IF NOT EXISTS idx_subscribe_date ON subscribe (date)",
 };
 
 void log(const QString &line)
@@ -231,6 +237,8 @@ std::unique_ptr<SQLite::Database> DatabaseManager::initDatabase()
     try {
         db->exec("PRAGMA journal_mode = WAL");
         db->exec("PRAGMA synchronous = NORMAL");
+        // Years of attendance and payments: keep the pages the lists and reports walk in memory.
+        db->exec("PRAGMA cache_size = -65536");
     } catch (const std::exception &error) {
         log(QStringLiteral("Write-ahead log not enabled: ") + QString::fromUtf8(error.what()));
     }

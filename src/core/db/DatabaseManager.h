@@ -103,8 +103,13 @@ public:
     //                QStringList), study, date (attendance day) and course: the students of those
     //                sections with no attendance row for that course on that day, as stud_id and
     //                stud_name, by name descending.
+    // "search" and "sort" return `limit` rows from `offset` (a negative limit: all of them).
     // Throws std::invalid_argument for another mode or a missing named value.
-    Rows getStudents(const QString &value, const QString &mode, const QVariantMap &named = {});
+    Rows getStudents(const QString &value, const QString &mode, const QVariantMap &named = {}, int limit = -1,
+                     int offset = 0);
+
+    // How many students "search" or "sort" lists in all.
+    qint64 countStudents(const QString &value, const QString &mode, const QVariantMap &named = {});
 
     // The students holding that card code, newest registration first. A no-card text (empty or
     // "null") lists every student without a card, NULL codes included.
@@ -192,7 +197,8 @@ public:
     Rows getCyclePayments(qint64 cycleId);
 
     // One row per subscription, newest first; all of them, or one student's (empty id: all).
-    Rows getAllSubscribes(const QString &studentId = QString());
+    // `limit` rows from `offset` (a negative limit: all of them).
+    Rows getAllSubscribes(const QString &studentId = QString(), int limit = -1, int offset = 0);
     // The new subscribe_id. Throws when the student or cycle does not exist.
     qint64 addSubscribe(const QString &studentId, const QString &cycleId);
     // Rows deleted. The student's payments stay.
@@ -238,7 +244,8 @@ public:
                                     const QString &paymentMethod, const QString &year);
     // Every payment, or only the given student's when studentId is not empty; newest first.
     // Empty on a database error (logged).
-    Rows getAllPayments(const QString &studentId = QString());
+    // `limit` rows from `offset` (a negative limit: all of them).
+    Rows getAllPayments(const QString &studentId = QString(), int limit = -1, int offset = 0);
     // One payment for its details screen; nothing when there is no such payment or on error (logged).
     std::optional<Row> getPaymentDetails(qint64 payId);
     // True only when the payment was deleted; false when there was none or the delete failed (logged).

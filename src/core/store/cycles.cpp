@@ -111,9 +111,6 @@ Rows DatabaseManager::fetchCycleFinancialReport(const QString &studentId, const 
         } else if (oneTeacher) {
             subscribed = QStringLiteral(" WHERE cycles IN (SELECT cycle_id FROM cycles WHERE teacher = ?2)");
             payments = subscribed;
-        } else {
-            // Every payment is read: one pass in table order and a sort beat a lookup per payment.
-            payments = QStringLiteral(" NOT INDEXED");
         }
 
         // A student's payments for a cycle are summed once and count only while the student is
@@ -192,40 +189,39 @@ Rows DatabaseManager::getCyclePayments(qint64 cycleId)
     return _toList(query);
 }
 
-Rows DatabaseManager::getAllSubscribes(const QString &studentId)
+Rows DatabaseManager::getAllSubscribes(const QString &studentId, int limit, int offset)
 {
     SQLite::Database &db = database();
-    const bool oneStudent = !studentId.isEmpty();
     QVariantList values;
-    // Payments summed once per (student, cycle): every subscription of the pair shows the same sums.
+    // The subscriptions are walked newest first through the date index and only the page's own
+    // payments are summed: once per (student, cycle), so every subscription of a pair shows the
+    // same sums.
     QString sql = QStringLiteral(
-        "SELECT sub.subscribe_id, st.fullname AS student, t.fullname AS teacher, sub.date AS subscribe_date, "
-        "c.title AS course_title, c.cost AS course_cost, c.currency, "
-        "IFNULL(p.money, 0) AS amount_paid, "
-        "c.cost - IFNULL(p.money, 0) AS amount_remaining, "
-        "CASE WHEN st.isFree = 1 THEN 'معفي' "
-        "WHEN IFNULL(p.money, 0) >= c.cost THEN 'مكتمل الدفع' "
-        "WHEN IFNULL(p.money, 0) > 0 THEN 'دافع جزئياً' "
+        "SELECT q.subscribe_id, q.student, q.teacher, q.subscribe_date, q.course_title, q.course_cost, "
+        "q.currency, q.amount_paid, q.course_cost - q.amount_paid AS amount_remaining, "
+        "CASE WHEN q.isFree = 1 THEN 'معفي' "
+        "WHEN q.amount_paid >= q.course_cost THEN 'مكتمل الدفع' "
+        "WHEN q.amount_paid > 0 THEN 'دافع جزئياً' "
         "ELSE 'غير دافع' END AS payment_status, "
-        "p.last_date AS last_payment_date "
+        "q.last_payment_date "
+        "FROM (SELECT sub.subscribe_id, st.fullname AS student, t.fullname AS teacher, sub.date AS subscribe_date, "
+        "c.title AS course_title, c.cost AS course_cost, c.currency, st.isFree, "
+        "IFNULL((SELECT SUM(money) FROM pay WHERE pay.student = sub.student AND pay.cycles = sub.cycles), 0) "
+        "AS amount_paid, "
+        "(SELECT MAX(date) FROM pay WHERE pay.student = sub.student AND pay.cycles = sub.cycles) "
+        "AS last_payment_date "
         "FROM subscribe sub "
-        "INNER JOIN student st ON st.stud_id = sub.student "
-        "INNER JOIN cycles c ON c.cycle_id = sub.cycles "
-        "INNER JOIN teachers t ON t.teach_id = c.teacher "
-        "LEFT JOIN (SELECT student, cycles, SUM(money) AS money, MAX(date) AS last_date FROM pay");
-    if (oneStudent) {
-        sql += QStringLiteral(" WHERE student = ?");
-        values << idValue(studentId);
-    } else {
-        sql += QStringLiteral(" NOT INDEXED"); // all payments: one pass in table order, no lookup each
-    }
-    sql += QStringLiteral(" GROUP BY student, cycles) p ON p.student = st.stud_id AND p.cycles = c.cycle_id "
-                          "WHERE 1=1");
-    if (oneStudent) {
-        sql += QStringLiteral(" AND st.stud_id = ?");
+        "CROSS JOIN student st ON st.stud_id = sub.student "
+        "CROSS JOIN cycles c ON c.cycle_id = sub.cycles "
+        "CROSS JOIN teachers t ON t.teach_id = c.teacher "
+        "WHERE 1=1");
+    if (!studentId.isEmpty()) {
+        sql += QStringLiteral(" AND sub.student = ?");
         values << idValue(studentId);
     }
-    sql += QStringLiteral(" ORDER BY sub.date DESC, sub.subscribe_id DESC");
+    sql += QStringLiteral(" ORDER BY sub.date DESC, sub.subscribe_id DESC LIMIT ? OFFSET ?) q "
+                          "ORDER BY q.subscribe_date DESC, q.subscribe_id DESC");
+    values << limit << offset;
 
     SQLite::Statement query(db, sql.toStdString());
     bindAll(query, values);

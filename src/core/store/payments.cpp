@@ -28,6 +28,13 @@ const char *const kPaymentJoins = " FROM pay"
                                   " INNER JOIN cycles ON pay.cycles = cycles.cycle_id"
                                   " INNER JOIN teachers ON cycles.teacher = teachers.teach_id";
 
+// The same joins with the payments as the outer loop, so the list is walked in its own order through
+// the date index and a page never waits for every payment to be sorted.
+const char *const kListJoins = " FROM pay"
+                               " CROSS JOIN student ON pay.student = student.stud_id"
+                               " CROSS JOIN cycles ON pay.cycles = cycles.cycle_id"
+                               " CROSS JOIN teachers ON cycles.teacher = teachers.teach_id";
+
 // The only columns an expense map may name. SQL text is built from these, never from the caller's keys.
 const char *const kExpenseColumns[] = {"category", "amount", "description"};
 
@@ -97,7 +104,7 @@ std::optional<qint64> DatabaseManager::insertPay(qint64 studentId, qint64 cycleI
     }
 }
 
-Rows DatabaseManager::getAllPayments(const QString &studentId)
+Rows DatabaseManager::getAllPayments(const QString &studentId, int limit, int offset)
 {
     try {
         SQLite::Database &db = database();
@@ -107,14 +114,15 @@ Rows DatabaseManager::getAllPayments(const QString &studentId)
                                      "cycles.time_start AS time_start, cycles.time_end AS time_end, "
                                      "pay.money AS money, pay.currency AS currency, "
                                      "pay.payment_method AS payment_method, pay.date AS date") +
-                      QLatin1String(kPaymentJoins) + QStringLiteral(" WHERE 1 = 1");
+                      QLatin1String(kListJoins) + QStringLiteral(" WHERE 1 = 1");
         QVariantList values;
         if (!studentId.isEmpty()) {
-            sql += QStringLiteral(" AND student.stud_id = ?");
+            sql += QStringLiteral(" AND pay.student = ?");
             values << studentId;
         }
         // Payments of the same second keep the order they were recorded in, newest first.
-        sql += QStringLiteral(" ORDER BY pay.date DESC, pay.pay_id DESC");
+        sql += QStringLiteral(" ORDER BY pay.date DESC, pay.pay_id DESC LIMIT ? OFFSET ?");
+        values << limit << offset;
         SQLite::Statement query(db, sql.toStdString());
         bindAll(query, values);
         return _toList(query);

@@ -22,13 +22,18 @@ namespace {
 
 const char *const kSearchSql =
     "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM "WHERE student.fullname LIKE ? ESCAPE '\\' "
-    "ORDER BY student.fullname ASC, student.stud_id ASC";
+    "ORDER BY student.fullname ASC, student.stud_id ASC LIMIT ? OFFSET ?";
+
+const char *const kSearchCountSql = "SELECT COUNT(*) " STUDENT_ROW_FROM "WHERE student.fullname LIKE ? ESCAPE '\\' ";
 
 // Ties in the stored time (bulk imports share a second) fall back to the id, so "newest first"
 // still holds and the order never depends on the query plan.
 const char *const kSortSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM
                              "WHERE student.classType = ? AND student.study = ? AND student.class = ? "
-                             "ORDER BY student.date DESC, student.stud_id DESC";
+                             "ORDER BY student.date DESC, student.stud_id DESC LIMIT ? OFFSET ?";
+
+const char *const kSortCountSql = "SELECT COUNT(*) " STUDENT_ROW_FROM
+                                  "WHERE student.classType = ? AND student.study = ? AND student.class = ?";
 
 const char *const kGraduatingSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM
                                    "WHERE student.isGraduate = 1 AND student.fullname LIKE ? ESCAPE '\\' "
@@ -190,13 +195,36 @@ void DatabaseManager::deleteStudent(qint64 studId)
     query.exec();
 }
 
-Rows DatabaseManager::getStudents(const QString &value, const QString &mode, const QVariantMap &named)
+qint64 DatabaseManager::countStudents(const QString &value, const QString &mode, const QVariantMap &named)
+{
+    database();
+    if (mode == QLatin1String("search")) {
+        SQLite::Statement &query = cachedStatement(kSearchCountSql);
+        bindText(query, 1, containsPattern(value));
+        query.executeStep();
+        return query.getColumn(0).getInt64();
+    }
+    if (mode == QLatin1String("sort")) {
+        requireNamed(named, {"classType", "study"}, mode);
+        SQLite::Statement &query = cachedStatement(kSortCountSql);
+        bindAll(query, {named.value(QStringLiteral("classType")).toString(),
+                        named.value(QStringLiteral("study")).toString(), idValue(value)});
+        query.executeStep();
+        return query.getColumn(0).getInt64();
+    }
+    throw std::invalid_argument(QStringLiteral("Invalid mode: %1").arg(mode).toStdString());
+}
+
+Rows DatabaseManager::getStudents(const QString &value, const QString &mode, const QVariantMap &named, int limit,
+                                  int offset)
 {
     database();
 
     if (mode == QLatin1String("search")) {
         SQLite::Statement &query = cachedStatement(kSearchSql);
         bindText(query, 1, containsPattern(value));
+        query.bind(2, limit);
+        query.bind(3, offset);
         return _toList(query);
     }
 
@@ -204,7 +232,7 @@ Rows DatabaseManager::getStudents(const QString &value, const QString &mode, con
         requireNamed(named, {"classType", "study"}, mode);
         SQLite::Statement &query = cachedStatement(kSortSql);
         bindAll(query, {named.value(QStringLiteral("classType")).toString(),
-                        named.value(QStringLiteral("study")).toString(), idValue(value)});
+                        named.value(QStringLiteral("study")).toString(), idValue(value), limit, offset});
         return _toList(query);
     }
 

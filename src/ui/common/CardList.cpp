@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
+#include <limits>
 
 namespace calvetra {
 
@@ -19,7 +20,52 @@ void RowListModel::setRows(Rows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_read = nullptr;
+    m_atEnd = true;
     endResetModel();
+}
+
+void RowListModel::setPagedRows(PageReader read)
+{
+    // Read before the reset: when the first page throws, the list shown stays as it was.
+    Rows first = read(0, kFirstPage);
+    beginResetModel();
+    m_read = std::move(read);
+    m_rows = std::move(first);
+    m_atEnd = m_rows.size() < kFirstPage;
+    m_nextPage = std::min(kFirstPage * 2, kLargestPage);
+    endResetModel();
+}
+
+void RowListModel::readPage(int limit)
+{
+    Rows page = m_read(int(m_rows.size()), limit);
+    m_atEnd = page.size() < limit;
+    if (page.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+    m_rows.append(std::move(page));
+    endInsertRows();
+}
+
+const Rows &RowListModel::allRows()
+{
+    if (!m_atEnd)
+        readPage(std::numeric_limits<int>::max() - int(m_rows.size()));
+    return m_rows;
+}
+
+bool RowListModel::hasMore() const
+{
+    return !m_atEnd && m_read;
+}
+
+void RowListModel::readMore()
+{
+    if (!hasMore())
+        return;
+    readPage(m_nextPage);
+    m_nextPage = std::min(m_nextPage * 2, kLargestPage);
 }
 
 int RowListModel::rowCount(const QModelIndex &parent) const
@@ -100,6 +146,21 @@ CardListView::CardListView(QWidget *parent)
     setUniformItemSizes(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // A long list reads its next page once the reader comes within a screen of its end; the check
+    // waits for the view's own reaction to the change that started it.
+    auto readAhead = [this] {
+        if (m_readAheadQueued || !m_model->hasMore())
+            return;
+        m_readAheadQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readAheadQueued = false;
+            const QScrollBar *bar = verticalScrollBar();
+            if (m_model->hasMore() && bar->value() + 2 * viewport()->height() >= bar->maximum())
+                m_model->readMore();
+        });
+    };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, readAhead);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, readAhead);
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(kLongPressMs);
     connect(m_longPress, &QTimer::timeout, this, [this] {

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <functional>
 
 class QTimer;
 
@@ -21,15 +22,37 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
+    // Reads `limit` rows starting at `offset`; fewer than asked means the list has ended. Only the
+    // first page may throw (setPagedRows lets it through); later pages report failures as no rows.
+    using PageReader = std::function<Rows(int offset, int limit)>;
+
     void setRows(Rows rows);
+    // Long lists: the first page is read at once and the next ones as the list is scrolled towards
+    // its end, each twice the last up to a limit, so opening and scrolling never read the whole list.
+    void setPagedRows(PageReader read);
+    // The rows read so far.
     const Rows &rows() const { return m_rows; }
     const Row &rowAt(int index) const { return m_rows.at(index); }
+    // Every row, reading the pages not read yet (for printing the whole list).
+    const Rows &allRows();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // Whether pages remain to be read, and reading the next one (the list view calls it as it
+    // nears the end).
+    bool hasMore() const;
+    void readMore();
+
+    static constexpr int kFirstPage = 60;
+    static constexpr int kLargestPage = 2000;
 
 private:
+    void readPage(int limit);
+
     Rows m_rows;
+    PageReader m_read;
+    int m_nextPage = kFirstPage;
+    bool m_atEnd = true;
 };
 
 // Paints one card per row and tells where its buttons are, so clicks can be hit-tested.
@@ -98,6 +121,7 @@ private:
     bool m_dragging = false;
     bool m_longPressed = false;
     int m_scrollStart = 0;
+    bool m_readAheadQueued = false;
 };
 
 } // namespace calvetra

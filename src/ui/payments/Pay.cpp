@@ -77,10 +77,12 @@ void Pay::getData()
 {
     m_loading = true;
     m_body->setCurrentIndex(0);
-    m_rows = DatabaseManager::instance().getAllPayments(m_studentId);
-    m_list->rowModel()->setRows(m_rows);
+    // Years of payments: the cards are read a page at a time as they come into view.
+    m_list->rowModel()->setPagedRows([studentId = m_studentId](int offset, int limit) {
+        return DatabaseManager::instance().getAllPayments(studentId, limit, offset);
+    });
     m_loading = false;
-    m_body->setCurrentWidget(m_rows.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    m_body->setCurrentWidget(m_list->rowModel()->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_list);
 }
 
 void Pay::resizeEvent(QResizeEvent *event)
@@ -92,9 +94,9 @@ void Pay::resizeEvent(QResizeEvent *event)
 
 void Pay::openDetails(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_list->rowModel()->rowCount())
         return;
-    Route *route = SlideRightRoute(new PayDetails(m_rows.at(row)));
+    Route *route = SlideRightRoute(new PayDetails(m_list->rowModel()->rowAt(row)));
     connect(route, &Route::closed, this, &Pay::getData);
 }
 

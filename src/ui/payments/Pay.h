@@ -35,7 +35,6 @@ private:
     void openCheck();
 
     QString m_studentId;
-    Rows m_rows;
     bool m_loading = false;
     QStackedWidget *m_body;
     CardListView *m_list;

@@ -64,7 +64,7 @@ Student_Manage::Student_Manage(QWidget *parent)
     m_bar->actionsLayout()->addWidget(buildPopupMenuButton(
         this,
         [this] {
-            return StudentMenuState{m_rows, m_shift, m_section, m_levelTitle};
+            return StudentMenuState{rows(), m_shift, m_section, m_levelTitle};
         },
         [this] { getData(); }));
     m_bar->addRefreshAction([this] { getData(); });
@@ -168,26 +168,51 @@ void Student_Manage::updateActionIcons()
 void Student_Manage::getData()
 {
     m_loading = true;
+    QString value = m_searchField->text();
+    QString mode = QStringLiteral("search");
+    QVariantMap named;
+    if (m_mode == QLatin1String("sort")) {
+        value = m_level;
+        mode = QStringLiteral("sort");
+        named = {{QStringLiteral("classType"), m_section}, {QStringLiteral("study"), m_shift}};
+    }
     try {
-        DatabaseManager &store = DatabaseManager::instance();
-        if (m_mode == QLatin1String("sort")) {
-            m_rows = store.getStudents(m_level, QStringLiteral("sort"),
-                                       {{QStringLiteral("classType"), m_section}, {QStringLiteral("study"), m_shift}});
-        } else {
-            m_rows = store.getStudents(m_searchField->text(), QStringLiteral("search"));
-        }
+        m_total = DatabaseManager::instance().countStudents(value, mode, named);
+        // A large institute lists tens of thousands: the cards are read as they come into view.
+        m_list->rowModel()->setPagedRows([value, mode, named](int offset, int limit) {
+            try {
+                return DatabaseManager::instance().getStudents(value, mode, named, limit, offset);
+            } catch (const std::exception &error) {
+                qDebug().noquote() << QStringLiteral("Error occurred: ") + QString::fromUtf8(error.what());
+                return Rows();
+            }
+        });
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Error occurred: ") + QString::fromUtf8(error.what());
+        m_total = 0;
+        m_list->rowModel()->setRows({});
     }
     m_loading = false;
     showRows();
 }
 
+const Rows &Student_Manage::rows()
+{
+    return m_list->rowModel()->allRows();
+}
+
+const Row *Student_Manage::rowOf(int row) const
+{
+    const RowListModel *model = m_list->rowModel();
+    if (row < 0 || row >= model->rowCount())
+        return nullptr;
+    return &model->rowAt(row);
+}
+
 void Student_Manage::showRows()
 {
-    m_bar->setTitle(QStringLiteral(" الطلاب : ") + QString::number(m_rows.size()));
-    m_list->rowModel()->setRows(m_rows);
-    m_body->setCurrentWidget(m_rows.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    m_bar->setTitle(QStringLiteral(" الطلاب : ") + QString::number(m_total));
+    m_body->setCurrentWidget(m_list->rowModel()->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_list);
 }
 
 void Student_Manage::change(const QString &panel)
@@ -211,7 +236,6 @@ void Student_Manage::onSearchText(const QString &text)
     // Erasing by hand keeps the last result; the clear button lists everyone again.
     if (text.trimmed().isEmpty())
         return;
-    m_rows.clear();
     m_mode = QStringLiteral("search");
     getData();
 }
@@ -220,7 +244,6 @@ void Student_Manage::clearSearch()
 {
     const QSignalBlocker quiet(m_searchField);
     m_searchField->clear();
-    m_rows.clear();
     m_mode = QStringLiteral("show");
     getData();
 }
@@ -233,7 +256,6 @@ void Student_Manage::chooseFilter()
         m_level = m_levelBox->currentData().toString();
         m_levelTitle = m_levelBox->currentText();
     }
-    m_rows.clear();
     {
         const QSignalBlocker quiet(m_searchField);
         m_searchField->clear();
@@ -241,6 +263,8 @@ void Student_Manage::chooseFilter()
     m_mode = QStringLiteral("sort");
     if (m_level.isEmpty()) {
         // The filter needs a level: without one the list stays empty.
+        m_total = 0;
+        m_list->rowModel()->setRows({});
         showRows();
         return;
     }
@@ -249,16 +273,16 @@ void Student_Manage::chooseFilter()
 
 void Student_Manage::clearFilter()
 {
-    m_rows.clear();
     m_mode = QStringLiteral("search");
     getData();
 }
 
 void Student_Manage::onButton(const QString &id, int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    const Row *found = rowOf(row);
+    if (!found)
         return;
-    const Row student = m_rows.at(row);
+    const Row student = *found;
     if (id == QLatin1String("eye"))
         SlideRightRoute(ScreenLinks::studentDetails(student));
     else if (id == QLatin1String("edit"))
@@ -280,9 +304,10 @@ void Student_Manage::openAndReload(QWidget *screen)
 
 void Student_Manage::openCardSheet(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    const Row *found = rowOf(row);
+    if (!found)
         return;
-    const Row student = m_rows.at(row);
+    const Row student = *found;
     const QString id = student.value(QStringLiteral("stud_id")).toString();
     BottomSheet *sheet = students::openInfoSheet(this, student);
     QPushButton *subscribe = sheet->addButton(QStringLiteral("اشتراك في الدورة"));
@@ -296,9 +321,10 @@ void Student_Manage::openCardSheet(int row)
 
 void Student_Manage::StudentDelete(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    const Row *found = rowOf(row);
+    if (!found)
         return;
-    const Row student = m_rows.at(row);
+    const Row student = *found;
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("deleteSheet"));
     sheet->addLine(QStringLiteral("هل انت متاكد من عملية الحذف"));

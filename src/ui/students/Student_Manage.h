@@ -26,7 +26,10 @@ class Student_Manage : public QWidget
 public:
     explicit Student_Manage(QWidget *parent = nullptr);
 
-    const Rows &rows() const { return m_rows; }
+    // Every listed student (the list itself reads them a page at a time).
+    const Rows &rows();
+    // How many students the list holds in all.
+    qint64 total() const { return m_total; }
 
     QString mode() const { return m_mode; }
 
@@ -53,7 +56,10 @@ private:
     void StudentDelete_Code(const Row &row, BottomSheet *sheet);
     void updateActionIcons();
 
-    Rows m_rows;
+    // The row of a card, or null when there is none.
+    const Row *rowOf(int row) const;
+
+    qint64 m_total = 0;
     bool m_loading = false;
     bool m_deleting = false;
     bool m_searchOpen = false;

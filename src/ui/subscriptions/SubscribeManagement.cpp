@@ -91,14 +91,28 @@ void SubscribeManagement::getData()
     m_loading = true;
     m_body->setCurrentIndex(Loading);
     try {
-        m_rows = DatabaseManager::instance().getAllSubscribes(m_studentId);
-        m_list->rowModel()->setRows(m_rows);
+        // Years of subscriptions: the cards are read a page at a time as they come into view.
+        m_list->rowModel()->setPagedRows([studentId = m_studentId](int offset, int limit) {
+            try {
+                return DatabaseManager::instance().getAllSubscribes(studentId, limit, offset);
+            } catch (const std::exception &error) {
+                if (offset == 0)
+                    throw;
+                qDebug().noquote() << QString(QStringLiteral("e=") + QString::fromUtf8(error.what()));
+                return Rows();
+            }
+        });
     } catch (const std::exception &error) {
         // The previous list stays.
         qDebug().noquote() << QString(QStringLiteral("e=") + QString::fromUtf8(error.what()));
     }
     m_loading = false;
-    m_body->setCurrentIndex(m_rows.isEmpty() ? Empty : List);
+    m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? Empty : List);
+}
+
+const Rows &SubscribeManagement::rows()
+{
+    return m_list->rowModel()->allRows();
 }
 
 void SubscribeManagement::resizeEvent(QResizeEvent *event)
@@ -117,9 +131,9 @@ void SubscribeManagement::openOnTop(QWidget *screen)
 
 void SubscribeManagement::confirmDelete(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_list->rowModel()->rowCount())
         return;
-    const Row &subscription = m_rows.at(row);
+    const Row subscription = m_list->rowModel()->rowAt(row);
     const qint64 id = subscription.value(QStringLiteral("subscribe_id")).toLongLong();
     auto *sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("deleteSheet"));

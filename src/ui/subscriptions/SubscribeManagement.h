@@ -25,7 +25,8 @@ public:
 
     SubscribeCardDelegate *delegate() const { return m_delegate; }
 
-    const Rows &rows() const { return m_rows; }
+    // Every listed subscription (the list itself reads them a page at a time).
+    const Rows &rows();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -36,7 +37,6 @@ private:
     void openOnTop(QWidget *screen);
 
     QString m_studentId;
-    Rows m_rows;
     bool m_loading = true;
     bool m_deleting = false;
     QStackedWidget *m_body;
