@@ -358,7 +358,9 @@ int storeCardRead(const QString &code)
     const Picks &p = g_picks;
     const Row result = store().insertAttendance(p.lecture, QStringLiteral("card"), code, p.year);
     if (result.value(QStringLiteral("id")) != QStringLiteral("done"))
-        throw std::runtime_error("card read not recorded");
+        throw std::runtime_error(
+            "card read not recorded: " + utf8(code) + " " +
+            utf8(result.value(QStringLiteral("state")).toString() + result.value(QStringLiteral("msg")).toString()));
     return static_cast<int>(
         store().fetchAttendanceStudents(p.classId, {p.section}, p.lecture, p.today, p.shift).size());
 }
@@ -444,8 +446,13 @@ void cardRead(benchmark::State &state, Side reported, bool throughHolder = false
     std::optional<HolderCardRead> holder;
     if (throughHolder)
         holder.emplace();
+    // The pair of cards of this iteration: codes[next] and codes[next + 1].
     size_t next = 0;
+    bool first = true;
     auto prepare = [&] {
+        if (!first)
+            next += 2;
+        first = false;
         if (next + 1 >= codes.size()) {
             removeAddedRows();
             next = 0;
@@ -453,11 +460,7 @@ void cardRead(benchmark::State &state, Side reported, bool throughHolder = false
     };
     pairedRun(
         state, reported, prepare, [&] { return holder ? (*holder)(codes[next]) : storeCardRead(codes[next]); },
-        [&] {
-            const int rows = bare(codes[next + 1]);
-            next += 2;
-            return rows;
-        });
+        [&] { return bare(codes[next + 1]); });
     removeAddedRows();
 }
 
