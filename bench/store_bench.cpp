@@ -88,6 +88,7 @@ struct Picks
     std::vector<QString> codes; // card codes held by one student only, of that class
     std::vector<qint64> ids;    // the class's students
     QString lastLectureDay;     // the last day the lecture was attended
+    qint64 attendingId = 0;     // the student attending the lecture most often
     qint64 studentId = 0;       // the class's student with the most subscriptions
     qint64 teacherId = 0;       // the teacher with the most cycles
     qint64 cycleId = 0;         // the cycle with the most subscriptions
@@ -120,7 +121,8 @@ QString text(const char *sql, const std::vector<QVariant> &values = {})
     return QString::fromStdString(query.getColumn(0).getString());
 }
 
-// Attendance rows and students added by an interrupted run, then by each benchmark, go again.
+// Attendance rows and students added by an interrupted run, then by each benchmark, go again, and
+// the id counters go back with them, so the next run gives its rows the same ids.
 void removeAddedRows()
 {
     SQLite::Statement attendance(connection(), "DELETE FROM attendance WHERE a_id > ?");
@@ -129,6 +131,14 @@ void removeAddedRows()
     SQLite::Statement students(connection(), "DELETE FROM student WHERE stud_id > ?");
     students.bind(1, static_cast<int64_t>(g_picks.lastStudentId));
     students.exec();
+    SQLite::Statement counter(connection(), "UPDATE sqlite_sequence SET seq = ? WHERE name = ?");
+    for (const auto &[table, last] :
+         {std::pair{"attendance", g_picks.lastAttendanceId}, std::pair{"student", g_picks.lastStudentId}}) {
+        counter.bind(1, static_cast<int64_t>(last));
+        counter.bind(2, table);
+        counter.exec();
+        counter.reset();
+    }
 }
 
 void pick()
@@ -142,6 +152,7 @@ void pick()
     stale.exec();
     p.lastAttendanceId = scalar("SELECT IFNULL(MAX(a_id), 0) FROM attendance");
     p.lastStudentId = scalar("SELECT IFNULL(MAX(stud_id), 0) FROM student");
+    removeAddedRows(); // puts the id counters back after an interrupted run
     p.year = text("SELECT year FROM attendance ORDER BY a_id DESC LIMIT 1");
 
     {
@@ -176,6 +187,8 @@ void pick()
             holders.reset();
         }
     }
+    p.attendingId = scalar(
+        "SELECT user FROM attendance WHERE course = ? GROUP BY user ORDER BY COUNT(*) DESC, user LIMIT 1", {p.lecture});
     p.lastLectureDay = text("SELECT MAX(date) FROM attendance WHERE course = ?", {p.lecture});
     p.studentId = scalar("SELECT s.student FROM subscribe s JOIN student st ON st.stud_id = s.student "
                          "WHERE st.class = ? GROUP BY s.student ORDER BY COUNT(*) DESC, s.student LIMIT 1",
@@ -832,9 +845,10 @@ void registerAll()
         }));
     }
     wall(RegisterBenchmark("attendance_in_range", [&p](State &s) {
-        const QString start = bench::lastDay().addDays(-365).toString(QStringLiteral("yyyy-MM-dd"));
+        // The whole generated history (five years).
+        const QString start = bench::lastDay().addYears(-5).toString(QStringLiteral("yyyy-MM-dd"));
         const QString end = bench::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString student = QString::number(p.ids.empty() ? 0 : p.ids.front());
+        const QString student = QString::number(p.attendingId);
         timedRows(s, [&] {
             return store().getStudentAttendanceInRange(QString::number(p.lecture), end, start, student).size();
         });
