@@ -12,7 +12,6 @@
 // timed part, so repeated runs see the same file.
 
 #include "BenchInstitute.h"
-#include "app/Paths.h"
 #include "attendance/AttendancePrint.h"
 #include "db/DatabaseManager.h"
 #include "print/Receipt.h"
@@ -42,7 +41,7 @@ using namespace calvetra;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 DatabaseManager &store()
 {
@@ -59,9 +58,9 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
-double secondsSince(Clock::time_point start)
+double secondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
 double median(std::vector<double> samples)
@@ -325,12 +324,12 @@ void pairedRun(benchmark::State &state, Side reported, const std::function<void(
             prepare();
         double storeTime = 0, bareTime = 0;
         auto timeStore = [&] {
-            const auto start = Clock::now();
+            const auto start = SteadyClock::now();
             rows = storeSide();
             storeTime = secondsSince(start);
         };
         auto timeBare = [&] {
-            const auto start = Clock::now();
+            const auto start = SteadyClock::now();
             bareSide();
             bareTime = secondsSince(start);
         };
@@ -487,7 +486,7 @@ void manualRecord(benchmark::State &state)
             removeAddedRows();
             next = 0;
         }
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const Row result =
             store().insertAttendance(p.lecture, QStringLiteral("id"), QString::number(p.ids[next++]), p.year);
         state.SetIterationTime(secondsSince(start));
@@ -552,7 +551,6 @@ const char *const kDashboardSql[] = {
     "SELECT COUNT(subscribe_id) AS total_Subscribe FROM subscribe",
     "SELECT SUM(amount) AS total_Expenses FROM expenses",
 };
-constexpr size_t kDashboardStatements = sizeof kDashboardSql / sizeof kDashboardSql[0];
 
 int storeDashboard()
 {
@@ -698,7 +696,7 @@ void import2000Names(benchmark::State &state)
     const QString text = pastedNames(2000);
     const Picks &p = g_picks;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const Row result = store().addExcel(p.classId, p.section, parseImportText(text), p.shift);
         state.SetIterationTime(secondsSince(start));
         if (result.value(QStringLiteral("error")).toBool())
