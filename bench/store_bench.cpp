@@ -1,0 +1,909 @@
+// The store operations and printed documents on a generated institute (CALVETRA_BENCH_SIZE, "stress"
+// by default). Every id, code and lecture used is picked from the file, so the same suite runs on
+// the tiny institute of the ctest run.
+//
+// Three operations are paired with the same SQL run bare through the SQLite C API (prepared once,
+// bound, stepped): the card read, the whole main dashboard and the report of all cycles. The two
+// sides run interleaved in one loop, the order alternating, so the load of the machine weighs on
+// both alike; `<name>` reports the store side, `<name>_bare` the bare side, and both carry the
+// medians of the two and their ratio as counters.
+//
+// Everything a benchmark writes (attendance rows, imported students) is removed again outside the
+// timed part, so repeated runs see the same file.
+
+#include "BenchInstitute.h"
+#include "attendance/AttendancePrint.h"
+#include "db/DatabaseManager.h"
+#include "print/Receipt.h"
+#include "print/printTable.h"
+#include "reports/ReportDocuments.h"
+#include "settings/AppSettings.h"
+#include "state/Attendance_Provider.h"
+#include "store/StudentsImport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace calvetra;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+DatabaseManager &store()
+{
+    return DatabaseManager::instance();
+}
+
+SQLite::Database &connection()
+{
+    return store().database();
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+double secondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+double median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the benchmarks work on, picked from the file once.
+
+struct Picks
+{
+    QString today;
+    QString year;
+    // The lecture with the most card holders among its students, and its class.
+    int lecture = 0;
+    int classId = 0;
+    QString section;
+    QString shift;
+    QString levelTitle;
+    std::vector<QString> codes; // card codes held by one student only, of that class
+    std::vector<qint64> ids;    // the class's students
+    QString lastLectureDay;     // the last day the lecture was attended
+    qint64 attendingId = 0;     // the student attending the lecture most often
+    qint64 studentId = 0;       // the class's student with the most subscriptions
+    qint64 teacherId = 0;       // the teacher with the most cycles
+    qint64 cycleId = 0;         // the cycle with the most subscriptions
+    qint64 degreeId = 0;        // the degree of the largest level
+    qint64 payId = 0;           // the newest payment
+    QString searchText;         // the first three letters of a name in the middle of the list
+    qint64 lastAttendanceId = 0;
+    qint64 lastStudentId = 0;
+};
+
+Picks g_picks;
+
+qint64 scalar(const char *sql, const std::vector<QVariant> &values = {})
+{
+    SQLite::Statement query(connection(), sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        bindValue(query, static_cast<int>(i + 1), values[i]);
+    if (!query.executeStep() || query.getColumn(0).isNull())
+        return 0;
+    return query.getColumn(0).getInt64();
+}
+
+QString text(const char *sql, const std::vector<QVariant> &values = {})
+{
+    SQLite::Statement query(connection(), sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        bindValue(query, static_cast<int>(i + 1), values[i]);
+    if (!query.executeStep() || query.getColumn(0).isNull())
+        return {};
+    return QString::fromStdString(query.getColumn(0).getString());
+}
+
+// Attendance rows and students added by an interrupted run, then by each benchmark, go again, and
+// the id counters go back with them, so the next run gives its rows the same ids.
+void removeAddedRows()
+{
+    SQLite::Statement attendance(connection(), "DELETE FROM attendance WHERE a_id > ?");
+    attendance.bind(1, static_cast<int64_t>(g_picks.lastAttendanceId));
+    attendance.exec();
+    SQLite::Statement students(connection(), "DELETE FROM student WHERE stud_id > ?");
+    students.bind(1, static_cast<int64_t>(g_picks.lastStudentId));
+    students.exec();
+    SQLite::Statement counter(connection(), "UPDATE sqlite_sequence SET seq = ? WHERE name = ?");
+    for (const auto &[table, last] :
+         {std::pair{"attendance", g_picks.lastAttendanceId}, std::pair{"student", g_picks.lastStudentId}}) {
+        counter.bind(1, static_cast<int64_t>(last));
+        counter.bind(2, table);
+        counter.exec();
+        counter.reset();
+    }
+}
+
+void pick()
+{
+    Picks &p = g_picks;
+    p.today = bench::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+
+    // The generated history ends the day before: rows of today come from an interrupted run.
+    SQLite::Statement stale(connection(), "DELETE FROM attendance WHERE date >= ?");
+    stale.bind(1, utf8(p.today));
+    stale.exec();
+    p.lastAttendanceId = scalar("SELECT IFNULL(MAX(a_id), 0) FROM attendance");
+    p.lastStudentId = scalar("SELECT IFNULL(MAX(stud_id), 0) FROM student");
+    removeAddedRows(); // puts the id counters back after an interrupted run
+    p.year = text("SELECT year FROM attendance ORDER BY a_id DESC LIMIT 1");
+
+    {
+        SQLite::Statement query(
+            connection(), "SELECT c.cour_id, c.class, c.classT, c.date_type, COUNT(*) AS holders FROM courses c "
+                          "JOIN student s ON s.class = c.class AND s.classType = c.classT AND s.study = c.date_type "
+                          "WHERE s.code IS NOT NULL AND s.code NOT IN ('', 'null') "
+                          "GROUP BY c.cour_id ORDER BY holders DESC, c.cour_id LIMIT 1");
+        if (!query.executeStep())
+            throw std::runtime_error("no lecture with card holders in the institute");
+        p.lecture = query.getColumn(0).getInt();
+        p.classId = query.getColumn(1).getInt();
+        p.section = QString::fromStdString(query.getColumn(2).getString());
+        p.shift = QString::fromStdString(query.getColumn(3).getString());
+    }
+    p.levelTitle = text("SELECT class_title FROM classes WHERE class_id = ?", {p.classId});
+    {
+        SQLite::Statement query(connection(), "SELECT s.stud_id, s.code FROM student s "
+                                              "WHERE s.class = ? AND s.classType = ? AND s.study = ? "
+                                              "ORDER BY s.stud_id");
+        bindAll(query, {p.classId, p.section, p.shift});
+        SQLite::Statement holders(connection(), "SELECT COUNT(*) FROM student WHERE code = ?");
+        while (query.executeStep()) {
+            p.ids.push_back(query.getColumn(0).getInt64());
+            const QString code = QString::fromStdString(query.getColumn(1).getString());
+            if (isNullText(code))
+                continue;
+            holders.bind(1, utf8(code));
+            holders.executeStep();
+            if (holders.getColumn(0).getInt64() == 1)
+                p.codes.push_back(code);
+            holders.reset();
+        }
+    }
+    p.attendingId = scalar(
+        "SELECT user FROM attendance WHERE course = ? GROUP BY user ORDER BY COUNT(*) DESC, user LIMIT 1", {p.lecture});
+    p.lastLectureDay = text("SELECT MAX(date) FROM attendance WHERE course = ?", {p.lecture});
+    p.studentId = scalar("SELECT s.student FROM subscribe s JOIN student st ON st.stud_id = s.student "
+                         "WHERE st.class = ? GROUP BY s.student ORDER BY COUNT(*) DESC, s.student LIMIT 1",
+                         {p.classId});
+    if (p.studentId == 0)
+        p.studentId = scalar("SELECT student FROM subscribe GROUP BY student ORDER BY COUNT(*) DESC LIMIT 1");
+    p.teacherId = scalar("SELECT teacher FROM cycles GROUP BY teacher ORDER BY COUNT(*) DESC, teacher LIMIT 1");
+    p.cycleId = scalar("SELECT cycles FROM subscribe GROUP BY cycles ORDER BY COUNT(*) DESC, cycles LIMIT 1");
+    p.degreeId = scalar("SELECT d.degree_id FROM degree d JOIN courses co ON co.cour_id = d.course "
+                        "ORDER BY (SELECT COUNT(*) FROM student s WHERE s.class = co.class) DESC, d.degree_id "
+                        "LIMIT 1");
+    p.payId = scalar("SELECT MAX(pay_id) FROM pay");
+    const qint64 students = scalar("SELECT COUNT(*) FROM student");
+    const QString middle = text("SELECT fullname FROM student ORDER BY fullname LIMIT 1 OFFSET ?", {students / 2});
+    p.searchText = middle.left(3);
+
+    bench::note(QStringLiteral("lecture"), QStringLiteral("%1 (level %2, section %3, %4): %5 students, %6 cards")
+                                               .arg(p.lecture)
+                                               .arg(p.classId)
+                                               .arg(p.section, p.shift)
+                                               .arg(p.ids.size())
+                                               .arg(p.codes.size()));
+    bench::note(QStringLiteral("search"), p.searchText);
+}
+
+// The institute details every document header needs, held in memory only (the file is not written).
+void loadInstituteSettings()
+{
+    AppSettings::loadFromRow({{QStringLiteral("infoApp"), QStringLiteral("1")},
+                              {QStringLiteral("titleApp"), QStringLiteral("معهد النور")},
+                              {QStringLiteral("subTitleApp"), QStringLiteral("للدورات التعليمية")},
+                              {QStringLiteral("theYear"), g_picks.year},
+                              {QStringLiteral("theAddress"), QStringLiteral("بغداد")},
+                              {QStringLiteral("thePhone"), QStringLiteral("07700000000")},
+                              {QStringLiteral("logoApp"), QString::fromLatin1(AppSettings::defaultLogo().toBase64())}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bare statements through the C API.
+
+class BareStatement
+{
+public:
+    BareStatement(sqlite3 *db, const std::string &sql)
+        : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+
+    ~BareStatement() { sqlite3_finalize(m_stmt); }
+
+    BareStatement(const BareStatement &) = delete;
+    BareStatement &operator=(const BareStatement &) = delete;
+
+    BareStatement &bind(int index, const std::string &value)
+    {
+        sqlite3_bind_text(m_stmt, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+
+    BareStatement &bind(int index, sqlite3_int64 value)
+    {
+        sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+
+    // Steps every row, reading every column as its stored type; the number of rows.
+    int run()
+    {
+        int rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(m_stmt);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(m_stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(m_stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(m_stmt, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(m_stmt, c));
+                }
+            }
+            ++rows;
+        }
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        return rows;
+    }
+
+    // The first column of the first row (as an integer), or -1 without a row.
+    sqlite3_int64 first()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        const sqlite3_int64 value = rc == SQLITE_ROW ? sqlite3_column_int64(m_stmt, 0) : -1;
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        return value;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+sqlite3 *handle()
+{
+    return connection().getHandle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paired runs: the store side and the bare side interleaved in one loop.
+
+enum class Side { Store, Bare };
+
+// One iteration is untimed preparation (prepare(), e.g. a new round), then the store side and the
+// bare side, in alternating order. Each side returns the rows it produced.
+void pairedRun(benchmark::State &state, Side reported, const std::function<void()> &prepare,
+               const std::function<int()> &storeSide, const std::function<int()> &bareSide)
+{
+    std::vector<double> storeTimes, bareTimes;
+    int rows = 0;
+    bool bareFirst = false;
+    for (auto _ : state) {
+        if (prepare)
+            prepare();
+        double storeTime = 0, bareTime = 0;
+        auto timeStore = [&] {
+            const auto start = SteadyClock::now();
+            rows = storeSide();
+            storeTime = secondsSince(start);
+        };
+        auto timeBare = [&] {
+            const auto start = SteadyClock::now();
+            bareSide();
+            bareTime = secondsSince(start);
+        };
+        if (bareFirst) {
+            timeBare();
+            timeStore();
+        } else {
+            timeStore();
+            timeBare();
+        }
+        bareFirst = !bareFirst;
+        storeTimes.push_back(storeTime);
+        bareTimes.push_back(bareTime);
+        state.SetIterationTime(reported == Side::Store ? storeTime : bareTime);
+    }
+    const double storeMedian = median(storeTimes);
+    const double bareMedian = median(bareTimes);
+    state.counters["store_ms"] = storeMedian * 1e3;
+    state.counters["bare_ms"] = bareMedian * 1e3;
+    state.counters["ratio"] = bareMedian > 0 ? storeMedian / bareMedian : 0;
+    state.counters["rows"] = rows;
+}
+
+// --- The card read ---
+
+const char *const kFindSql = "SELECT stud_id FROM student WHERE code = ?";
+const char *const kCheckSql = "SELECT a_id FROM attendance WHERE user = ? AND date = ? AND course = ? AND year = ?";
+const char *const kInsertSql = "INSERT INTO attendance (date, time, user, course, year) VALUES (?, ?, ?, ?, ?)";
+// fetchAttendanceStudents with one section.
+const char *const kPresentSql =
+    "SELECT attendance.a_id AS a_id, student.stud_id AS stud_id, student.fullname AS fullname, "
+    "student.gender AS gender, attendance.time AS time FROM attendance JOIN student ON student.stud_id = "
+    "attendance.user WHERE student.study = ? AND attendance.course = ? AND student.class = ? "
+    "AND student.classType IN (?) AND attendance.date = ? ORDER BY attendance.a_id DESC";
+
+int storeCardRead(const QString &code)
+{
+    const Picks &p = g_picks;
+    const Row result = store().insertAttendance(p.lecture, QStringLiteral("card"), code, p.year);
+    if (result.value(QStringLiteral("id")) != QStringLiteral("done"))
+        throw std::runtime_error(
+            "card read not recorded: " + utf8(code) + " " +
+            utf8(result.value(QStringLiteral("state")).toString() + result.value(QStringLiteral("msg")).toString()));
+    return static_cast<int>(
+        store().fetchAttendanceStudents(p.classId, {p.section}, p.lecture, p.today, p.shift).size());
+}
+
+class BareCardRead
+{
+public:
+    BareCardRead()
+        : m_find(handle(), kFindSql)
+        , m_check(handle(), kCheckSql)
+        , m_insert(handle(), kInsertSql)
+        , m_present(handle(), kPresentSql)
+        , m_today(utf8(g_picks.today))
+        , m_time(utf8(bench::now().time().toString(QStringLiteral("HH:mm:ss"))))
+        , m_year(utf8(g_picks.year))
+        , m_section(utf8(g_picks.section))
+        , m_shift(utf8(g_picks.shift))
+    {
+    }
+
+    int operator()(const QString &code)
+    {
+        const Picks &p = g_picks;
+        const sqlite3_int64 id = m_find.bind(1, utf8(code)).first();
+        if (id < 0)
+            throw std::runtime_error("bare card read: no such code");
+        if (m_check.bind(1, id).bind(2, m_today).bind(3, p.lecture).bind(4, m_year).first() >= 0)
+            throw std::runtime_error("bare card read: already recorded");
+        m_insert.bind(1, m_today).bind(2, m_time).bind(3, id).bind(4, p.lecture).bind(5, m_year).run();
+        return m_present.bind(1, m_shift)
+            .bind(2, p.lecture)
+            .bind(3, p.classId)
+            .bind(4, m_section)
+            .bind(5, m_today)
+            .run();
+    }
+
+private:
+    BareStatement m_find, m_check, m_insert, m_present;
+    std::string m_today, m_time, m_year, m_section, m_shift;
+};
+
+// The card read as the attendance screen makes it: through its state holder, set to the lecture.
+class HolderCardRead
+{
+public:
+    HolderCardRead()
+    {
+        const Picks &p = g_picks;
+        m_holder.refreshGet(QStringLiteral("ClassTypesSave"), QStringList{p.section});
+        m_holder.refreshGet(QStringLiteral("Study"), p.shift);
+        m_holder.refreshGet(QStringLiteral("class"), QString::number(p.classId));
+        for (int i = 0; i < m_holder.courses().size(); ++i) {
+            if (m_holder.courses()[i].value(QStringLiteral("cour_id")).toInt() == p.lecture)
+                m_holder.refreshGetCourses(i);
+        }
+        if (!m_holder.isReady())
+            throw std::runtime_error("attendance screen not ready for the lecture");
+    }
+
+    int operator()(const QString &code)
+    {
+        if (!m_holder.qr_check(code).recorded())
+            throw std::runtime_error("card read not recorded");
+        return static_cast<int>(m_holder.presentRows().size());
+    }
+
+private:
+    Attendance_Provider m_holder;
+};
+
+// Each iteration reads the next two cards of the class, one through the store (or the screen's
+// state holder) and one bare, so both see a present list of the same length; when the cards run
+// out, the reads are removed (untimed) and the list grows from empty again.
+void cardRead(benchmark::State &state, Side reported, bool throughHolder = false)
+{
+    const std::vector<QString> &codes = g_picks.codes;
+    if (codes.size() < 2) {
+        state.SkipWithError("fewer than two card holders in the class");
+        return;
+    }
+    BareCardRead bare;
+    std::optional<HolderCardRead> holder;
+    if (throughHolder)
+        holder.emplace();
+    // The pair of cards of this iteration: codes[next] and codes[next + 1].
+    size_t next = 0;
+    bool first = true;
+    auto prepare = [&] {
+        if (!first)
+            next += 2;
+        first = false;
+        if (next + 1 >= codes.size()) {
+            removeAddedRows();
+            next = 0;
+        }
+    };
+    pairedRun(
+        state, reported, prepare, [&] { return holder ? (*holder)(codes[next]) : storeCardRead(codes[next]); },
+        [&] { return bare(codes[next + 1]); });
+    removeAddedRows();
+}
+
+// A student recorded by id from the manual list (no reload).
+void manualRecord(benchmark::State &state)
+{
+    const Picks &p = g_picks;
+    size_t next = 0;
+    for (auto _ : state) {
+        if (next == p.ids.size()) {
+            removeAddedRows();
+            next = 0;
+        }
+        const auto start = SteadyClock::now();
+        const Row result =
+            store().insertAttendance(p.lecture, QStringLiteral("id"), QString::number(p.ids[next++]), p.year);
+        state.SetIterationTime(secondsSince(start));
+        if (result.value(QStringLiteral("id")) != QStringLiteral("done"))
+            throw std::runtime_error("manual recording not done");
+    }
+    removeAddedRows();
+}
+
+// --- The main dashboard ---
+
+// The kinds in the order the dashboard page loads them.
+const QStringList kDashboardKinds{QStringLiteral("student"),     QStringLiteral("atte"),
+                                  QStringLiteral("teacher"),     QStringLiteral("PayAll"),
+                                  QStringLiteral("Earnings"),    QStringLiteral("degree_status"),
+                                  QStringLiteral("freeStudent"), QStringLiteral("requiredEarnings"),
+                                  QStringLiteral("cycles"),      QStringLiteral("subscribe"),
+                                  QStringLiteral("expenses")};
+
+// The statements getDashboardData runs, word for word and in the same order.
+const char *const kDashboardSql[] = {
+    "SELECT COUNT(stud_id) AS Student FROM student",
+    "SELECT COUNT(*) AS Attendance FROM attendance WHERE date = ?",
+    "SELECT COUNT(*) AS Teachers FROM teachers",
+    "SELECT SUM(money) AS total FROM pay",
+    "WITH paid AS (SELECT cycles, currency, SUM(money) AS total, "
+    "SUM(CASE WHEN substr(date, 1, 7) = ?1 THEN money ELSE 0 END) AS monthly, "
+    "SUM(CASE WHEN substr(date, 1, 4) = ?2 THEN money ELSE 0 END) AS yearly "
+    "FROM pay GROUP BY cycles, currency) "
+    "SELECT paid.currency AS currency, t.teach_id AS teacher, t.fullname AS teacher_name, "
+    "c.percentage AS percentage, s.sub_title AS subject_title, "
+    "SUM(paid.total) AS TotalEarnings, SUM(paid.monthly) AS MonthlyEarnings, "
+    "SUM(paid.yearly) AS YearlyEarnings, "
+    "SUM(paid.total * c.percentage / 100.0) AS InstituteShare, "
+    "SUM(paid.monthly * c.percentage / 100.0) AS MonthlyInstituteShare "
+    "FROM paid JOIN cycles c ON c.cycle_id = paid.cycles "
+    "JOIN teachers t ON t.teach_id = c.teacher "
+    "JOIN subjects s ON s.sub_id = c.subject "
+    "GROUP BY t.teach_id, paid.currency, c.percentage, s.sub_title "
+    "ORDER BY t.teach_id, paid.currency, s.sub_title, c.percentage",
+    "WITH sizes AS (SELECT class, COUNT(*) AS students FROM student GROUP BY class), "
+    "sent AS (SELECT ds.degree AS degree, COUNT(DISTINCT ds.student) AS students FROM degree_send ds "
+    "JOIN degree d ON d.degree_id = ds.degree JOIN courses co ON co.cour_id = d.course "
+    "JOIN student st ON st.stud_id = ds.student AND st.class = co.class GROUP BY ds.degree) "
+    "SELECT d.degree_id AS degree_id, d.title AS title, d.state AS state, cl.class_title AS class_title, "
+    "IFNULL(sent.students, 0) AS sent_count, "
+    "IFNULL(sizes.students, 0) - IFNULL(sent.students, 0) AS not_sent_count "
+    "FROM degree d JOIN courses co ON co.cour_id = d.course JOIN classes cl ON cl.class_id = co.class "
+    "LEFT JOIN sizes ON sizes.class = co.class LEFT JOIN sent ON sent.degree = d.degree_id "
+    "ORDER BY d.degree_id DESC",
+    "SELECT COUNT(stud_id) AS Student FROM student WHERE isFree = 1",
+    "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
+    "paid AS (SELECT p.cycles AS cycles, SUM(p.money) AS money FROM pay p "
+    "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = p.cycles AND s.student = p.student) "
+    "GROUP BY p.cycles), "
+    "owed AS (SELECT c.teacher AS teacher, "
+    "SUM(c.cost * IFNULL(e.students, 0) - IFNULL(pd.money, 0)) AS amount FROM cycles c "
+    "LEFT JOIN enrolled e ON e.cycles = c.cycle_id LEFT JOIN paid pd ON pd.cycles = c.cycle_id "
+    "GROUP BY c.teacher) "
+    "SELECT SUM(amount) AS total_amount_required FROM owed WHERE amount > 0",
+    "SELECT COUNT(cycle_id) AS total_cycles FROM cycles",
+    "SELECT COUNT(subscribe_id) AS total_Subscribe FROM subscribe",
+    "SELECT SUM(amount) AS total_Expenses FROM expenses",
+};
+
+int storeDashboard()
+{
+    int rows = 0;
+    for (const QString &kind : kDashboardKinds)
+        rows += static_cast<int>(store().getDashboardData(kind).size());
+    return rows;
+}
+
+class BareDashboard
+{
+public:
+    BareDashboard()
+    {
+        for (const char *sql : kDashboardSql)
+            m_statements.push_back(std::make_unique<BareStatement>(handle(), sql));
+        m_today = utf8(g_picks.today);
+        m_month = m_today.substr(0, 7);
+        m_yearText = m_today.substr(0, 4);
+    }
+
+    int operator()()
+    {
+        m_statements[1]->bind(1, m_today);
+        m_statements[4]->bind(1, m_month).bind(2, m_yearText);
+        int rows = 0;
+        for (auto &statement : m_statements)
+            rows += statement->run();
+        return rows;
+    }
+
+private:
+    std::vector<std::unique_ptr<BareStatement>> m_statements;
+    std::string m_today, m_month, m_yearText;
+};
+
+void dashboardAll(benchmark::State &state, Side reported)
+{
+    BareDashboard bare;
+    pairedRun(state, reported, {}, storeDashboard, [&] { return bare(); });
+}
+
+// --- The financial report of all cycles ---
+
+// fetchCycleFinancialReport without a student or teacher, word for word.
+const char *const kAllCyclesSql =
+    "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
+    "paid AS (SELECT cycles, student, SUM(money) AS money FROM pay NOT INDEXED GROUP BY cycles, student), "
+    "paying AS (SELECT cycles, COUNT(*) AS students, SUM(money) AS money FROM paid "
+    "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = paid.cycles AND s.student = paid.student) "
+    "GROUP BY cycles) "
+    "SELECT c.cycle_id, c.title, c.duration, c.startDate, c.endDate, c.cost, c.day, c.time_start, "
+    "c.time_end, c.currency, "
+    "c.percentage AS institute_percentage, "
+    "100 - c.percentage AS teacher_percentage, "
+    "IFNULL(pg.money, 0) AS total_paid, "
+    "c.percentage / 100.0 * IFNULL(pg.money, 0) AS institute_revenue, "
+    "(100 - c.percentage) / 100.0 * IFNULL(pg.money, 0) AS teacher_revenue, "
+    "c.cost * IFNULL(e.students, 0) AS total_revenue, "
+    "c.cost * IFNULL(e.students, 0) - IFNULL(pg.money, 0) AS remaining_or_required_revenue, "
+    "t.fullname AS teacher_name, "
+    "sub.sub_title AS subject_title, "
+    "c.date AS cycle_date, "
+    "IFNULL(e.students, 0) AS enrolled_students, "
+    "IFNULL(pg.students, 0) AS paying_students, "
+    "IFNULL(e.students, 0) - IFNULL(pg.students, 0) AS non_paying_students, "
+    "sub.sub_id, t.teach_id "
+    "FROM cycles c LEFT JOIN enrolled e ON e.cycles = c.cycle_id "
+    "LEFT JOIN paying pg ON pg.cycles = c.cycle_id "
+    "LEFT JOIN teachers t ON c.teacher = t.teach_id "
+    "LEFT JOIN subjects sub ON c.subject = sub.sub_id "
+    "WHERE 1=1 ORDER BY c.date DESC, c.cycle_id DESC";
+
+void reportAllCycles(benchmark::State &state, Side reported)
+{
+    BareStatement bare(handle(), kAllCyclesSql);
+    pairedRun(
+        state, reported, {}, [] { return static_cast<int>(store().fetchCycleFinancialReport().size()); },
+        [&] { return bare.run(); });
+}
+
+// The bare twins copy the store's SQL; a twin that drifted from it would compare other work.
+void checkTwins()
+{
+    BareDashboard dashboard;
+    BareStatement report(handle(), kAllCyclesSql);
+    const int dashboardRows = storeDashboard();
+    const int reportRows = static_cast<int>(store().fetchCycleFinancialReport().size());
+    if (dashboard() != dashboardRows || report.run() != reportRows)
+        throw std::runtime_error("a bare statement no longer answers what the store answers");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plain store operations: each iteration one call, its rows counted.
+
+void timedRows(benchmark::State &state, const std::function<qsizetype()> &operation)
+{
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = operation();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+QString snakeName(const QString &kind)
+{
+    QString name;
+    for (const QChar c : kind) {
+        if (c.isUpper() && !name.isEmpty() && name.back() != QLatin1Char('_'))
+            name += QLatin1Char('_');
+        name += c.toLower();
+    }
+    return name;
+}
+
+// The statistics screen of one lecture: its rows, the study days and the first and last day.
+qsizetype attendanceStatistics()
+{
+    const Picks &p = g_picks;
+    const Rows rows = store().fetchAttendanceStats(p.classId, {p.section}, p.lecture, p.shift);
+    benchmark::DoNotOptimize(store().getTotalStudyDays(p.classId, {p.section}, p.shift));
+    benchmark::DoNotOptimize(
+        store().getFirstAndLastAttendanceDate(p.classId, {p.section}, QString::number(p.lecture), p.shift));
+    return rows.size();
+}
+
+QString sectionsText()
+{
+    return QStringLiteral("[") + g_picks.section + QStringLiteral("]");
+}
+
+// --- Import of pasted names ---
+
+QString pastedNames(int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("طالب مستورد رقم %1\n").arg(i);
+    return text;
+}
+
+void import2000Names(benchmark::State &state)
+{
+    const QString text = pastedNames(2000);
+    const Picks &p = g_picks;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        const Row result = store().addExcel(p.classId, p.section, parseImportText(text), p.shift);
+        state.SetIterationTime(secondsSince(start));
+        if (result.value(QStringLiteral("error")).toBool())
+            throw std::runtime_error(utf8(result.value(QStringLiteral("msg")).toString()));
+        removeAddedRows();
+    }
+    state.counters["rows"] = 2000;
+}
+
+// --- Documents ---
+
+void document(benchmark::State &state, const std::function<PrintOutcome()> &print)
+{
+    for (auto _ : state) {
+        const PrintOutcome outcome = print();
+        if (!outcome.ok() || QFileInfo(outcome.filePath).size() == 0) {
+            state.SkipWithError("the document was not written");
+            return;
+        }
+    }
+}
+
+Rows classListRows(int count)
+{
+    Rows rows = store().getStudents(QString(), QStringLiteral("search"));
+    if (rows.size() > count)
+        rows.resize(count);
+    return rows;
+}
+
+// Attendance rows as the student report reads them (getStudentAttendanceInRange's columns).
+Rows reportRows(int count)
+{
+    SQLite::Statement query(connection(), "SELECT a.user AS user, st.stud_id AS stud_id, st.fullname AS fullname, "
+                                          "st.gender AS gender, a.time AS time, sub.sub_title AS subject, "
+                                          "a.date AS date FROM attendance a "
+                                          "JOIN student st ON st.stud_id = a.user "
+                                          "JOIN courses co ON co.cour_id = a.course "
+                                          "JOIN subjects sub ON sub.sub_id = co.subject "
+                                          "ORDER BY a.a_id DESC LIMIT ?");
+    query.bind(1, count);
+    return DatabaseManager::_toList(query);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+benchmark::internal::Benchmark *wall(benchmark::internal::Benchmark *b)
+{
+    return b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+benchmark::internal::Benchmark *manual(benchmark::internal::Benchmark *b)
+{
+    return b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void registerAll()
+{
+    using benchmark::RegisterBenchmark;
+    using benchmark::State;
+    const Picks &p = g_picks;
+
+    manual(RegisterBenchmark("card_read", [](State &s) { cardRead(s, Side::Store); }));
+    manual(RegisterBenchmark("card_read_bare", [](State &s) { cardRead(s, Side::Bare); }));
+    manual(RegisterBenchmark("card_read_holder", [](State &s) { cardRead(s, Side::Store, true); }));
+    manual(RegisterBenchmark("manual_record", manualRecord));
+
+    wall(RegisterBenchmark("students_search", [&p](State &s) {
+        timedRows(s, [&] { return store().getStudents(p.searchText, QStringLiteral("search")).size(); });
+    }));
+    wall(RegisterBenchmark("students_all", [](State &s) {
+        timedRows(s, [] { return store().getStudents(QString(), QStringLiteral("search")).size(); });
+    }));
+    wall(RegisterBenchmark("students_sort", [&p](State &s) {
+        const QVariantMap named{{QStringLiteral("classType"), p.section}, {QStringLiteral("study"), p.shift}};
+        timedRows(
+            s, [&] { return store().getStudents(QString::number(p.classId), QStringLiteral("sort"), named).size(); });
+    }));
+    wall(RegisterBenchmark("students_absent_today", [&p](State &s) {
+        const QVariantMap named{{QStringLiteral("classType"), QStringList{p.section}},
+                                {QStringLiteral("study"), p.shift},
+                                {QStringLiteral("date"), p.today},
+                                {QStringLiteral("course"), p.lecture}};
+        timedRows(s,
+                  [&] { return store().getStudents(QString::number(p.classId), QStringLiteral("get"), named).size(); });
+    }));
+    wall(RegisterBenchmark("students_total", [&p](State &s) {
+        const QVariantMap params{{QStringLiteral("study"), p.shift},
+                                 {QStringLiteral("class"), p.classId},
+                                 {QStringLiteral("classTypes"), QStringList{p.section}}};
+        timedRows(s, [&] { return store().getData(QStringLiteral("totalStudent"), params).size(); });
+    }));
+    wall(
+        RegisterBenchmark("courses_all", [](State &s) { timedRows(s, [] { return store().fetchCourses().size(); }); }));
+    wall(RegisterBenchmark("courses_of_class", [&p](State &s) {
+        timedRows(s, [&] { return store().fetchCourses(p.classId, QStringList{p.section}, p.shift).size(); });
+    }));
+
+    manual(RegisterBenchmark("report_all_cycles", [](State &s) { reportAllCycles(s, Side::Store); }));
+    manual(RegisterBenchmark("report_all_cycles_bare", [](State &s) { reportAllCycles(s, Side::Bare); }));
+    wall(RegisterBenchmark("report_one_teacher", [&p](State &s) {
+        timedRows(s, [&] { return store().fetchCycleFinancialReport(QString(), QString::number(p.teacherId)).size(); });
+    }));
+    wall(RegisterBenchmark("report_one_student", [&p](State &s) {
+        timedRows(s, [&] { return store().fetchCycleFinancialReport(QString::number(p.studentId)).size(); });
+    }));
+    wall(RegisterBenchmark("cycle_payments", [&p](State &s) {
+        timedRows(s, [&] { return store().getCyclePayments(p.cycleId).size(); });
+    }));
+    wall(RegisterBenchmark("subscribes_all",
+                           [](State &s) { timedRows(s, [] { return store().getAllSubscribes().size(); }); }));
+    wall(RegisterBenchmark("payments_all",
+                           [](State &s) { timedRows(s, [] { return store().getAllPayments().size(); }); }));
+    wall(RegisterBenchmark("payments_one_student", [&p](State &s) {
+        timedRows(s, [&] { return store().getAllPayments(QString::number(p.studentId)).size(); });
+    }));
+
+    for (const QString &kind : kDashboardKinds) {
+        const std::string name = "dashboard_" + utf8(snakeName(kind));
+        wall(RegisterBenchmark(
+            name.c_str(), [kind](State &s) { timedRows(s, [&] { return store().getDashboardData(kind).size(); }); }));
+    }
+    manual(RegisterBenchmark("dashboard_all", [](State &s) { dashboardAll(s, Side::Store); }));
+    manual(RegisterBenchmark("dashboard_all_bare", [](State &s) { dashboardAll(s, Side::Bare); }));
+
+    wall(RegisterBenchmark("attendance_statistics", [](State &s) { timedRows(s, attendanceStatistics); }));
+
+    const struct
+    {
+        const char *name;
+        QString mode;
+    } overviews[] = {{"overview_all", QStringLiteral("الطلاب")},
+                     {"overview_present", QStringLiteral("الحضور")},
+                     {"overview_absent", QStringLiteral("الغياب")}};
+
+    for (const auto &overview : overviews) {
+        const QString mode = overview.mode;
+        wall(RegisterBenchmark(overview.name, [&p, mode](State &s) {
+            timedRows(s, [&] {
+                return store()
+                    .getStudentAttendanceOverview(sectionsText(), p.classId, p.shift, mode, p.lecture, p.lastLectureDay)
+                    .size();
+            });
+        }));
+    }
+    wall(RegisterBenchmark("attendance_in_range", [&p](State &s) {
+        // The whole generated history (five years).
+        const QString start = bench::lastDay().addYears(-5).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString end = bench::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString student = QString::number(p.attendingId);
+        timedRows(s, [&] {
+            return store().getStudentAttendanceInRange(QString::number(p.lecture), end, start, student).size();
+        });
+    }));
+    wall(RegisterBenchmark("degree_send_students", [&p](State &s) {
+        timedRows(s, [&] { return store().fetchDegreeSendStudents(p.degreeId).size(); });
+    }));
+
+    manual(RegisterBenchmark("import_2000_names", import2000Names));
+
+    wall(RegisterBenchmark("pdf_class_list_1000", [&p](State &s) {
+        const Rows rows = classListRows(1000);
+        s.counters["rows"] = static_cast<double>(rows.size());
+        document(s, [&] { return printTable(rows, p.shift, sectionsText(), p.levelTitle); });
+    }));
+    wall(RegisterBenchmark("pdf_report_500", [](State &s) {
+        const Rows rows = reportRows(500);
+        s.counters["rows"] = static_cast<double>(rows.size());
+        document(s,
+                 [&] { return printAttendanceReport(rows, QStringLiteral("طالب"), QStringLiteral("السنة الأخيرة")); });
+    }));
+    wall(RegisterBenchmark("pdf_receipt", [&p](State &s) {
+        const std::optional<Row> payment = store().getPaymentDetails(p.payId);
+        if (!payment) {
+            s.SkipWithError("no payment to print");
+            return;
+        }
+        document(s, [&] { return printReceipt(*payment); });
+    }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The documents paint text with the program's fonts, which need a GUI application.
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    bench::openInstitute();
+    SQLite::Database &db = connection();
+    bench::note(QStringLiteral("journal"),
+                QStringLiteral("%1, synchronous %2")
+                    .arg(QString::fromStdString(db.execAndGet("PRAGMA journal_mode").getString()))
+                    .arg(db.execAndGet("PRAGMA synchronous").getInt()));
+    pick();
+    loadInstituteSettings();
+    checkTwins();
+    registerAll();
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    removeAddedRows();
+    bench::note(QStringLiteral("peak_memory_mb"), QString::number(bench::peakMemoryMb(), 'f', 1));
+    store().close();
+    return 0;
+}
