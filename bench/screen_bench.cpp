@@ -439,11 +439,13 @@ void startup_first_frame(benchmark::State &state)
     }
 }
 
-// The process's peak resident memory once each screen above has been shown on the institute.
+// The process's peak resident memory once each screen above has been shown on the institute (they
+// are shown here too, so the figure holds when this benchmark runs alone). The time is the visit's.
 void peak_memory_mb(benchmark::State &state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
         openToFirstCards<Student_Manage>(state);
         openToFirstCards<Pay>(state, QString());
         auto *page = new Attendance_Manage;
@@ -451,7 +453,7 @@ void peak_memory_mb(benchmark::State &state)
         settle();
         host().navigator->replaceAll(new QWidget);
         settle();
-        state.ResumeTiming();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
     const double mb = bench::peakMemoryMb();
     state.counters["peak_mb"] = mb;
@@ -465,7 +467,7 @@ BENCHMARK(screen_students_search)->Unit(benchmark::kMillisecond)->UseManualTime(
 BENCHMARK(screen_payments_open)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_attendance_switch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(startup_first_frame)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(peak_memory_mb)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(peak_memory_mb)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
