@@ -9,9 +9,49 @@
 #include "state/Providers.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
 
 using namespace calvetra;
+
+namespace {
+
+// With CALVETRA_STARTUP_PROBE set, the program reports the moment its window has painted for the
+// first time and leaves, so the start-up time can be measured from outside.
+class FirstFrameProbe : public QObject
+{
+public:
+    explicit FirstFrameProbe(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
+            m_seen = true;
+            // Queued: the frame is only complete once the whole paint pass has been flushed.
+            QTimer::singleShot(0, this, [] {
+                std::fputs("first-frame\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_seen = false;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -49,6 +89,8 @@ int main(int argc, char *argv[])
 
     MyApp window;
     QObject::connect(&instance, &SingleInstance::activated, &window, &MyApp::bringToFront);
+    if (qEnvironmentVariableIsSet("CALVETRA_STARTUP_PROBE"))
+        new FirstFrameProbe(&window);
     window.setUpWindow();
     return app.exec();
 }

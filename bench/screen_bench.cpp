@@ -1,0 +1,488 @@
+// Wall time of the screens a user waits for most, on a generated institute ("stress": 20,000
+// students, 200,000 payments, 3,000,000 attendance rows), and the program's start-up.
+//
+// "First cards" is the first paint event the list's viewport receives while its model holds rows:
+// the card delegate paints every visible card inside that event, and the other widgets changed
+// with the list (title, counters) are painted in the same pass of the window. Screens are built
+// inside a shown window holding a Navigator (animations off), on the offscreen platform.
+
+#include "BenchInstitute.h"
+#include "attendance/Attendance_Manage.h"
+#include "common/CardList.h"
+#include "common/Navigator.h"
+#include "db/DatabaseManager.h"
+#include "payments/Pay.h"
+#include "shell/Theme.h"
+#include "state/Attendance_Provider.h"
+#include "state/Providers.h"
+#include "students/Student_Manage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+using namespace calvetra;
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+// Set by fail(): the run then ends with a non-zero code, so the tiny run under ctest catches it.
+bool g_failed = false;
+
+void fail(benchmark::State &state, const QString &why)
+{
+    g_failed = true;
+    state.SkipWithError(qPrintable(why));
+}
+
+// Runs the event loop until `done` holds; false after the timeout.
+bool spinUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+// Lets the event loop handle what is pending (posted events, updates, deferred deletes).
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// Counts the paint events of a widget (or of every widget inside it) that arrive while `when` holds.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(
+        QWidget *target, bool withChildren, std::function<bool()> when = [] { return true; })
+        : m_target(target)
+        , m_withChildren(withChildren)
+        , m_when(std::move(when))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    int paints() const { return m_paints; }
+
+    void reset() { m_paints = 0; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && m_target) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const bool inside = widget == m_target || (m_withChildren && m_target->isAncestorOf(widget));
+            if (inside && m_when())
+                ++m_paints;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    bool m_withChildren;
+    std::function<bool()> m_when;
+    int m_paints = 0;
+};
+
+// The program's window as the screens see it: a shown top-level widget holding the navigator.
+struct Host
+{
+    Host()
+    {
+        window.resize(1280, 800);
+        navigator = new Navigator(&window);
+        navigator->resize(window.size());
+        navigator->replaceAll(new QWidget);
+        window.show();
+        settle();
+    }
+
+    // Closes a screen opened with SlideRightRoute and lets it be deleted.
+    void close(QWidget *screen)
+    {
+        closeScreen(screen);
+        settle();
+    }
+
+    QWidget window;
+    Navigator *navigator;
+};
+
+// Made on first use and deleted before the application object.
+std::unique_ptr<Host> &hostSlot()
+{
+    static std::unique_ptr<Host> instance;
+    return instance;
+}
+
+Host &host()
+{
+    if (!hostSlot())
+        hostSlot() = std::make_unique<Host>();
+    return *hostSlot();
+}
+
+bool hasRows(CardListView *list)
+{
+    return list->model() && list->model()->rowCount() > 0;
+}
+
+// Opens a list screen on the host and waits for its first cards; answers the milliseconds taken.
+template <typename Screen, typename... Args> double openToFirstCards(benchmark::State &state, Args... args)
+{
+    Host &h = host();
+    QElapsedTimer timer;
+    timer.start();
+    auto *screen = new Screen(args...);
+    PaintWatch watch(screen->list()->viewport(), false, [screen] { return hasRows(screen->list()); });
+    SlideRightRoute(screen);
+    const bool painted = spinUntil([&watch] { return watch.paints() > 0; });
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (!painted)
+        fail(state, QStringLiteral("the list never painted a card"));
+    h.close(screen);
+    return ms;
+}
+
+void screen_students_open(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(openToFirstCards<Student_Manage>(state) / 1000.0);
+}
+
+// One keystroke in the search field, sent as the keyboard sends it, until the list has painted the
+// answer. The letters are the first two of the first listed name, so every size has matches.
+void screen_students_search(benchmark::State &state)
+{
+    Host &h = host();
+    auto *screen = new Student_Manage;
+    SlideRightRoute(screen);
+    settle();
+    if (screen->rows().isEmpty()) {
+        fail(state, QStringLiteral("no students"));
+        h.close(screen);
+        return;
+    }
+    const QString name = screen->rows().first().value(QStringLiteral("stud_name")).toString().trimmed();
+    const QString letters = name.left(2);
+    auto *field = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    auto *open = screen->findChild<QToolButton *>(QStringLiteral("searchAction"));
+    auto *clear = screen->findChild<QToolButton *>(QStringLiteral("searchClear"));
+    open->click();
+    spinUntil([field] { return field->isVisible(); });
+    PaintWatch watch(screen->list()->viewport(), false, [screen] { return hasRows(screen->list()); });
+
+    double first = 0;
+    double second = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear->click();
+        settle();
+        state.ResumeTiming();
+        double keystroke[2] = {0, 0};
+        for (int i = 0; i < letters.size(); ++i) {
+            watch.reset();
+            QElapsedTimer timer;
+            timer.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letters.mid(i, 1));
+            QCoreApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, letters.mid(i, 1));
+            QCoreApplication::sendEvent(field, &release);
+            if (!spinUntil([&watch] { return watch.paints() > 0; })) {
+                fail(state, QStringLiteral("the search answer was never painted"));
+                break;
+            }
+            keystroke[i] = timer.nsecsElapsed() / 1e6;
+        }
+        first += keystroke[0];
+        second += keystroke[1];
+        // The slower keystroke is the one the user feels.
+        state.SetIterationTime(std::max(keystroke[0], keystroke[1]) / 1000.0);
+    }
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["first_letter_ms"] = first / n;
+    state.counters["second_letter_ms"] = second / n;
+    state.counters["answer_rows"] = double(screen->rows().size());
+    h.close(screen);
+}
+
+void screen_payments_open(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(openToFirstCards<Pay>(state, QString()) / 1000.0);
+    state.counters["rows"] =
+        double(DatabaseManager::instance().database().execAndGet("SELECT COUNT(*) FROM pay").getInt64());
+}
+
+// Two lectures of one level and shift that have students present on one recent day: the busiest
+// lecture of the last week, then the busiest other lecture of its level and shift that day,
+// preferably of the same section.
+struct LecturePair
+{
+    QString day;
+    int level = 0;
+    QString shift;
+    QStringList sections;
+    int lectures[2] = {0, 0};
+};
+
+bool findLecturePair(LecturePair *pair)
+{
+    SQLite::Database &db = DatabaseManager::instance().database();
+    SQLite::Statement busiest(db, "SELECT a.date, c.class, c.date_type, c.classT, a.course, COUNT(*) AS n "
+                                  "FROM attendance a JOIN courses c ON c.cour_id = a.course "
+                                  "WHERE a.date >= date((SELECT MAX(date) FROM attendance), '-7 days') "
+                                  "GROUP BY a.date, a.course ORDER BY n DESC, a.course LIMIT 1");
+    if (!busiest.executeStep())
+        return false;
+    pair->day = QString::fromStdString(busiest.getColumn(0).getString());
+    pair->level = busiest.getColumn(1).getInt();
+    pair->shift = QString::fromStdString(busiest.getColumn(2).getString());
+    const std::string section = busiest.getColumn(3).getString();
+    pair->lectures[0] = busiest.getColumn(4).getInt();
+    SQLite::Statement other(db, "SELECT c.cour_id, c.classT, (SELECT COUNT(*) FROM attendance a "
+                                "WHERE a.course = c.cour_id AND a.date = ?) AS n FROM courses c "
+                                "WHERE c.class = ? AND c.date_type = ? AND c.cour_id <> ? "
+                                "ORDER BY c.classT = ? DESC, n DESC, c.cour_id LIMIT 1");
+    other.bind(1, pair->day.toStdString());
+    other.bind(2, pair->level);
+    other.bind(3, pair->shift.toStdString());
+    other.bind(4, pair->lectures[0]);
+    other.bind(5, section);
+    if (!other.executeStep())
+        return false;
+    pair->lectures[1] = other.getColumn(0).getInt();
+    pair->sections = QStringList{QString::fromStdString(section)};
+    const QString otherSection = QString::fromStdString(other.getColumn(1).getString());
+    if (!pair->sections.contains(otherSection))
+        pair->sections << otherSection;
+    return true;
+}
+
+int courseIndex(const Attendance_Provider &provider, int courseId)
+{
+    const Rows &courses = provider.courses();
+    for (int i = 0; i < courses.size(); ++i) {
+        if (courses.at(i).value(QStringLiteral("cour_id")).toInt() == courseId)
+            return i;
+    }
+    return -1;
+}
+
+// Choosing the other lecture until its present list and counters are painted.
+void screen_attendance_switch(benchmark::State &state)
+{
+    LecturePair pair;
+    if (!findLecturePair(&pair)) {
+        fail(state, QStringLiteral("no level with two lectures and attendance"));
+        return;
+    }
+    Attendance_Provider &provider = providers::attendance();
+    provider.reset();
+    auto *page = new Attendance_Manage;
+    Host &h = host();
+    h.navigator->replaceAll(page);
+    settle();
+    provider.refreshGet(QStringLiteral("Study"), pair.shift);
+    provider.refreshGet(QStringLiteral("ClassTypesSave"), pair.sections);
+    provider.refreshGet(QStringLiteral("class"), QString::number(pair.level));
+    provider.selectStartDate(QDate::fromString(pair.day, Qt::ISODate));
+    const int indices[2] = {courseIndex(provider, pair.lectures[0]), courseIndex(provider, pair.lectures[1])};
+    if (indices[0] < 0 || indices[1] < 0) {
+        fail(state, QStringLiteral("the lectures are not offered for the class"));
+        h.navigator->replaceAll(new QWidget);
+        return;
+    }
+    provider.refreshGetCourses(indices[1]);
+    settle();
+
+    auto *list = page->findChild<CardListView *>(QStringLiteral("presentList"));
+    PaintWatch watch(list->parentWidget(), true);
+    int turn = 0;
+    qint64 shown = 0;
+    for (auto _ : state) {
+        watch.reset();
+        QElapsedTimer timer;
+        timer.start();
+        provider.refreshGetCourses(indices[turn]);
+        if (!spinUntil([&watch] { return watch.paints() > 0; })) {
+            fail(state, QStringLiteral("the present list was never painted"));
+            break;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        shown += provider.presentRows().size();
+        turn = 1 - turn;
+    }
+    state.counters["present_rows"] = double(shown) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    provider.reset();
+    h.navigator->replaceAll(new QWidget);
+    settle();
+}
+
+// The folder the program is started in: a home whose documents hold (a link to) the institute.
+struct StartupHome
+{
+    QTemporaryDir dir;
+    bool ready = false;
+    QString error;
+
+    explicit StartupHome(const QString &databaseFile)
+    {
+        if (!dir.isValid()) {
+            error = QStringLiteral("no temporary folder");
+            return;
+        }
+        const QString database = dir.filePath(QStringLiteral("Documents/Calvetra/database"));
+        QDir().mkpath(database);
+        QDir().mkpath(dir.filePath(QStringLiteral(".config")));
+        if (!QFile::link(QFileInfo(databaseFile).absoluteFilePath(), database + QStringLiteral("/calvetra.db"))) {
+            error = QStringLiteral("cannot link the institute file");
+            return;
+        }
+        ready = true;
+    }
+};
+
+QString programPath()
+{
+    QString dir = qEnvironmentVariable("CALVETRA_BIN_DIR");
+    if (dir.isEmpty())
+        dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/app"));
+    return QDir(dir).filePath(QStringLiteral("calvetra"));
+}
+
+QString &instituteFile()
+{
+    static QString file;
+    return file;
+}
+
+// From the process start to its "first-frame" line (the splash screen's first paint).
+void startup_first_frame(benchmark::State &state)
+{
+    const QString program = programPath();
+    if (!QFileInfo(program).isExecutable()) {
+        fail(state, QStringLiteral("no program at ") + program);
+        return;
+    }
+    StartupHome home(instituteFile());
+    if (!home.ready) {
+        fail(state, home.error);
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CALVETRA_STARTUP_PROBE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.dir.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.dir.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.dir.filePath(QStringLiteral(".cache")));
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    env.insert(QStringLiteral("CALVETRA_INSTANCE_ID"),
+               QStringLiteral("calvetra-bench-%1").arg(QCoreApplication::applicationPid()));
+
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, {});
+        bool seen = false;
+        QByteArray out;
+        while (!seen && timer.elapsed() < kTimeoutMs) {
+            if (!process.waitForReadyRead(kTimeoutMs - int(timer.elapsed())))
+                break;
+            out += process.readAllStandardOutput();
+            seen = out.contains("first-frame\n");
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!seen) {
+            process.kill();
+            process.waitForFinished();
+            fail(state,
+                 QStringLiteral("no first-frame line: ") + QString::fromLocal8Bit(process.readAllStandardError()));
+            break;
+        }
+        state.SetIterationTime(seconds);
+        if (!process.waitForFinished(kTimeoutMs) || process.exitCode() != 0) {
+            process.kill();
+            process.waitForFinished();
+            fail(state, QStringLiteral("the probe did not quit with code 0: ") +
+                            QString::fromLocal8Bit(process.readAllStandardError()));
+            break;
+        }
+    }
+}
+
+// The process's peak resident memory once each screen above has been shown on the institute (they
+// are shown here too, so the figure holds when this benchmark runs alone). The time is the visit's.
+void peak_memory_mb(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        openToFirstCards<Student_Manage>(state);
+        openToFirstCards<Pay>(state, QString());
+        auto *page = new Attendance_Manage;
+        host().navigator->replaceAll(page);
+        settle();
+        host().navigator->replaceAll(new QWidget);
+        settle();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    const double mb = bench::peakMemoryMb();
+    state.counters["peak_mb"] = mb;
+    bench::note(QStringLiteral("peak memory"), QStringLiteral("%1 MB").arg(mb, 0, 'f', 1));
+}
+
+} // namespace
+
+BENCHMARK(screen_students_open)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_students_search)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_payments_open)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_attendance_switch)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(startup_first_frame)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(peak_memory_mb)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    Navigator::setAnimationsEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    instituteFile() = bench::openInstitute();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    hostSlot().reset();
+    providers::attendance().reset();
+    return g_failed ? 1 : 0;
+}
