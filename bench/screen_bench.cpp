@@ -182,12 +182,14 @@ void screen_students_search(benchmark::State &state)
     auto *screen = new Student_Manage;
     SlideRightRoute(screen);
     settle();
-    if (screen->rows().isEmpty()) {
+    // The rows read so far: the whole list would be read by Student_Manage::rows().
+    const Rows &shown = screen->list()->rowModel()->rows();
+    if (shown.isEmpty()) {
         fail(state, QStringLiteral("no students"));
         h.close(screen);
         return;
     }
-    const QString name = screen->rows().first().value(QStringLiteral("stud_name")).toString().trimmed();
+    const QString name = shown.first().value(QStringLiteral("stud_name")).toString().trimmed();
     const QString letters = name.left(2);
     auto *field = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
     auto *open = screen->findChild<QToolButton *>(QStringLiteral("searchAction"));
@@ -226,7 +228,7 @@ void screen_students_search(benchmark::State &state)
     const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["first_letter_ms"] = first / n;
     state.counters["second_letter_ms"] = second / n;
-    state.counters["answer_rows"] = double(screen->rows().size());
+    state.counters["answer_rows"] = double(screen->total());
     h.close(screen);
 }
 

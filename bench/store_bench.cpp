@@ -539,7 +539,8 @@ const char *const kDashboardSql[] = {
     "ORDER BY d.degree_id DESC",
     "SELECT COUNT(stud_id) AS Student FROM student WHERE isFree = 1",
     "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
-    "paid AS (SELECT p.cycles AS cycles, SUM(p.money) AS money FROM pay p "
+    "pairs AS (SELECT cycles, student, SUM(money) AS money FROM pay GROUP BY cycles, student), "
+    "paid AS (SELECT p.cycles AS cycles, SUM(p.money) AS money FROM pairs p "
     "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = p.cycles AND s.student = p.student) "
     "GROUP BY p.cycles), "
     "owed AS (SELECT c.teacher AS teacher, "
@@ -598,7 +599,7 @@ void dashboardAll(benchmark::State &state, Side reported)
 // fetchCycleFinancialReport without a student or teacher, word for word.
 const char *const kAllCyclesSql =
     "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
-    "paid AS (SELECT cycles, student, SUM(money) AS money FROM pay NOT INDEXED GROUP BY cycles, student), "
+    "paid AS (SELECT cycles, student, SUM(money) AS money FROM pay GROUP BY cycles, student), "
     "paying AS (SELECT cycles, COUNT(*) AS students, SUM(money) AS money FROM paid "
     "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = paid.cycles AND s.student = paid.student) "
     "GROUP BY cycles) "

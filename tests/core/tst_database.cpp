@@ -255,7 +255,7 @@ private slots:
             QCOMPARE(levels.at(i).value("class_title").toString(), titles.at(i));
         }
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM setting"), 0);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 17);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 19);
     }
 
     void upgradesVersion1()

@@ -188,6 +188,8 @@ const char *const kCreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_pay_date ON pay (date, pay_id, student, cycles)",
     "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_money ON pay (cycles, student, money)",
     "CREATE INDEX IF NOT EXISTS idx_subscribe_date ON subscribe (date)",
+    "CREATE INDEX IF NOT EXISTS idx_pay_cycles_currency_date_money ON pay (cycles, currency, date, money)",
+    "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_student ON degree_send (degree, student)",
 };
 
 void log(const QString &line)

@@ -78,7 +78,8 @@ const char *const kEarningsSql = "WITH paid AS (SELECT cycles, currency, SUM(mon
 // who are owed nothing (or were overpaid) do not lower the total.
 const char *const kRequiredSql =
     "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
-    "paid AS (SELECT p.cycles AS cycles, SUM(p.money) AS money FROM pay p "
+    "pairs AS (SELECT cycles, student, SUM(money) AS money FROM pay GROUP BY cycles, student), "
+    "paid AS (SELECT p.cycles AS cycles, SUM(p.money) AS money FROM pairs p "
     "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = p.cycles AND s.student = p.student) "
     "GROUP BY p.cycles), "
     "owed AS (SELECT c.teacher AS teacher, "

@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHash>
@@ -50,15 +51,21 @@ public:
                                 : QRect(rect.left() + 12, rect.top() + 8, pie.left() - rect.left() - 20, kPieSize);
         const QStringList lines = ChartWidget::degreeLines(row);
         QFont font = painter->font();
-        font.setPointSize(10);
         const int lineHeight = kPieSize / int(lines.size());
+        constexpr int flags = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap;
         for (int i = 0; i < lines.size(); ++i) {
             font.setBold(i == 0);
+            const QRect line(texts.left(), texts.top() + i * lineHeight, texts.width(), lineHeight);
+            // In a narrow column the longest lines would run past the card: smaller type instead.
+            for (int size = 10; size > 6; --size) {
+                font.setPointSize(size);
+                const QRect needed = QFontMetrics(font).boundingRect(line, flags, lines.at(i));
+                if (needed.width() <= line.width() && needed.height() <= line.height())
+                    break;
+            }
             painter->setFont(font);
             painter->setPen(i == 0 ? Qt::black : QColor(0x42, 0x42, 0x42));
-            const QRect line(texts.left(), texts.top() + i * lineHeight, texts.width(), lineHeight);
-            painter->drawText(line, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap,
-                              lines.at(i));
+            painter->drawText(line, flags, lines.at(i));
         }
     }
 
