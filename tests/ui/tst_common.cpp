@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -179,6 +180,7 @@ private slots:
     void cardListReadsPagesAsItScrolls()
     {
         CardListView view;
+        view.setLayoutDirection(Qt::RightToLeft);
         view.resize(400, 300);
         view.setCardDelegate(new TestCards(&view));
         QAbstractItemModelTester tester(view.rowModel());
@@ -194,6 +196,9 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(reads.first(), qMakePair(0, RowListModel::kFirstPage));
+        // The scroll bar came after the first layout; the cards still fit the viewport.
+        QVERIFY(view.verticalScrollBar()->isVisible());
+        QVERIFY(view.viewport()->rect().contains(view.visualRect(view.rowModel()->index(0))));
         QTest::qWait(20);
         const int shown = view.rowModel()->rowCount();
         QVERIFY(shown < 500);

@@ -108,7 +108,9 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
 {
     const auto *model = qobject_cast<const RowListModel *>(index.model());
     const int height = model ? cardHeight(model->rowAt(index.row())) : 80;
-    return {option.rect.width(), height + 2 * kMarginV};
+    // As wide as what the view shows, its scroll bar left out.
+    const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
+    return {view ? view->viewport()->width() : option.rect.width(), height + 2 * kMarginV};
 }
 
 void CardDelegate::paintCardBackground(QPainter *painter, const QRect &rect, const QColor &color, bool hovered)
@@ -126,6 +128,14 @@ void CardDelegate::paintButton(QPainter *painter, const QRect &rect, const QStri
     painter->fillPath(path, color);
     painter->setPen(Qt::white);
     painter->drawText(rect, Qt::AlignCenter, text);
+}
+
+QRect CardListView::visualRect(const QModelIndex &index) const
+{
+    // The width kept for uniform rows can date from before the scroll bar appeared; cards keep to
+    // what the viewport shows, or a right-to-left list would be cut off on the left.
+    const QRect rect = QListView::visualRect(index);
+    return rect.isValid() ? QRect(0, rect.top(), viewport()->width(), rect.height()) : rect;
 }
 
 CardListView::CardListView(QWidget *parent)

@@ -98,6 +98,7 @@ public:
 
     void setCardDelegate(CardDelegate *delegate);
     RowListModel *rowModel() const { return m_model; }
+    QRect visualRect(const QModelIndex &index) const override;
 
     // Where a click at `pos` (viewport coordinates) would land: a button id, "" for the card itself.
     QString hitTest(const QPoint &pos, int *row = nullptr) const;

@@ -49,6 +49,8 @@ CustomWindowTitleBar::CustomWindowTitleBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("CustomWindowTitleBar"));
     setFixedHeight(50);
+    // Its own direction, so the window buttons stay on the same side whatever screen is on top.
+    setLayoutDirection(Qt::RightToLeft);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);
