@@ -64,7 +64,7 @@ Student_Manage::Student_Manage(QWidget *parent)
     m_bar->actionsLayout()->addWidget(buildPopupMenuButton(
         this,
         [this] {
-            return StudentMenuState{rows(), m_shift, m_section, m_levelTitle};
+            return StudentMenuState{[this] { return rows(); }, m_shift, m_section, m_levelTitle};
         },
         [this] { getData(); }));
     m_bar->addRefreshAction([this] { getData(); });

@@ -17,11 +17,12 @@ void runStudentMenuEntry(QWidget *context, const QString &value, const StudentMe
                          const std::function<void()> &reload)
 {
     if (value == QLatin1String("print")) {
-        if (state.rows.isEmpty())
+        const Rows rows = state.rows ? state.rows() : Rows();
+        if (rows.isEmpty())
             return showMessage(QStringLiteral("لا توجد بيانات لطباعتها"), context);
         if (state.levelTitle.isEmpty())
             return showMessage(QStringLiteral("أختر المرحلة والدراسة وكلاس اولاً ثم اطبع"), context);
-        const PrintOutcome outcome = printTable(state.rows, state.shift, state.section, state.levelTitle);
+        const PrintOutcome outcome = printTable(rows, state.shift, state.section, state.levelTitle);
         if (!outcome.ok())
             return showMessage(outcome.message(), context);
         SlideRightRoute(new ShowPDF(outcome));

@@ -13,7 +13,8 @@ namespace calvetra {
 // What the student list shows when its menu is used.
 struct StudentMenuState
 {
-    Rows rows;
+    // The listed students, read only when printing needs them (a long list is read page by page).
+    std::function<Rows()> rows;
     QString shift;
     QString section;
     QString levelTitle;
