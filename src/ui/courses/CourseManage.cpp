@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/ListBody.h"
 #include "common/Navigator.h"
 #include "courses/CourseAdd.h"
 #include "courses/CourseEdit.h"
@@ -12,7 +13,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace calvetra {
@@ -124,9 +124,8 @@ public:
 
 CourseManage::CourseManage(QWidget *parent)
     : QWidget(parent)
-    , m_body(new QStackedWidget(this))
-    , m_empty(new QLabel(QStringLiteral("لايوجد جدول حالياً"), m_body))
-    , m_list(new CardListView(m_body))
+    , m_body(new ListBody(QStringLiteral("لايوجد جدول حالياً"), this))
+    , m_list(m_body->list())
 {
     setObjectName(QStringLiteral("CourseManage"));
     auto *layout = new QVBoxLayout(this);
@@ -137,16 +136,8 @@ CourseManage::CourseManage(QWidget *parent)
     layout->addWidget(bar);
     layout->addWidget(m_body, 1);
 
-    auto *busy = new QWidget(m_body);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
     m_list->setObjectName(QStringLiteral("courseList"));
     m_list->setCardDelegate(new CourseCard(m_list));
-    m_body->addWidget(busy);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_list);
 
     connect(m_list, &CardListView::buttonClicked, this, &CourseManage::onButton);
     auto *add = new FloatingAddButton(this);
@@ -167,10 +158,7 @@ void CourseManage::getData()
 
 void CourseManage::showBody()
 {
-    if (m_loading)
-        m_body->setCurrentIndex(0);
-    else
-        m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? 1 : 2);
+    m_body->showState(m_loading);
 }
 
 void CourseManage::onButton(const QString &id, int row)

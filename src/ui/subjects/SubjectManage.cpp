@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/ListBody.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
 #include "subjects/SubjectAdd.h"
@@ -13,7 +14,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -87,9 +87,8 @@ public:
 
 SubjectManage::SubjectManage(QWidget *parent)
     : QWidget(parent)
-    , m_body(new QStackedWidget(this))
-    , m_empty(new QLabel(QStringLiteral("لايوجد بيانات مواد دراسية حالياً"), m_body))
-    , m_list(new CardListView(m_body))
+    , m_body(new ListBody(QStringLiteral("لايوجد بيانات مواد دراسية حالياً"), this))
+    , m_list(m_body->list())
 {
     setObjectName(QStringLiteral("SubjectManage"));
     auto *layout = new QVBoxLayout(this);
@@ -98,16 +97,8 @@ SubjectManage::SubjectManage(QWidget *parent)
     layout->addWidget(new AppBar(QStringLiteral("أدارة المواد الدراسية"), this));
     layout->addWidget(m_body, 1);
 
-    auto *busy = new QWidget(m_body);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
     m_list->setObjectName(QStringLiteral("subjectList"));
     m_list->setCardDelegate(new SubjectCard(m_list));
-    m_body->addWidget(busy);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_list);
 
     connect(m_list, &CardListView::buttonClicked, this, &SubjectManage::onButton);
     auto *add = new FloatingAddButton(this);
@@ -131,10 +122,7 @@ void SubjectManage::getData()
 
 void SubjectManage::showBody()
 {
-    if (m_loading)
-        m_body->setCurrentIndex(0);
-    else
-        m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? 1 : 2);
+    m_body->showState(m_loading);
 }
 
 void SubjectManage::onButton(const QString &id, int row)

@@ -4,10 +4,9 @@
 
 #include <QWidget>
 
-class QLabel;
-class QStackedWidget;
-
 namespace calvetra {
+
+class ListBody;
 
 class CardListView;
 
@@ -32,8 +31,7 @@ private:
     void onButton(const QString &id, int row);
     void openAdd();
 
-    QStackedWidget *m_body;
-    QLabel *m_empty;
+    ListBody *m_body;
     CardListView *m_list;
     bool m_loading = true;
     bool m_deleting = false;

@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/BottomSheet.h"
 #include "common/CardList.h"
+#include "common/ListBody.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
 #include "shell/ScreenLinks.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -152,9 +152,8 @@ private:
 
 TeacherManage::TeacherManage(QWidget *parent)
     : QWidget(parent)
-    , m_body(new QStackedWidget(this))
-    , m_empty(new QLabel(QStringLiteral("لايوجد بيانات اساتذة حالياً"), m_body))
-    , m_list(new CardListView(m_body))
+    , m_body(new ListBody(QStringLiteral("لايوجد بيانات اساتذة حالياً"), this))
+    , m_list(m_body->list())
 {
     setObjectName(QStringLiteral("TeacherManage"));
     auto *layout = new QVBoxLayout(this);
@@ -163,16 +162,8 @@ TeacherManage::TeacherManage(QWidget *parent)
     layout->addWidget(new AppBar(QStringLiteral("أدارة بيانات الاساتذة"), this));
     layout->addWidget(m_body, 1);
 
-    auto *busy = new QWidget(m_body);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
     m_list->setObjectName(QStringLiteral("teacherList"));
     m_list->setCardDelegate(new TeacherCard(m_list));
-    m_body->addWidget(busy);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_list);
 
     connect(m_list, &CardListView::buttonClicked, this, &TeacherManage::onButton);
     auto *add = new FloatingAddButton(this);
@@ -196,10 +187,7 @@ void TeacherManage::getData()
 
 void TeacherManage::showBody()
 {
-    if (m_loading)
-        m_body->setCurrentIndex(0);
-    else
-        m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? 1 : 2);
+    m_body->showState(m_loading);
 }
 
 void TeacherManage::onButton(const QString &id, int row)

@@ -4,10 +4,9 @@
 
 #include <QWidget>
 
-class QLabel;
-class QStackedWidget;
-
 namespace calvetra {
+
+class ListBody;
 
 class CardListView;
 
@@ -37,8 +36,7 @@ private:
     void openAdd();
     void confirmDelete(const Row &teacher);
 
-    QStackedWidget *m_body;
-    QLabel *m_empty;
+    ListBody *m_body;
     CardListView *m_list;
     bool m_loading = true;
     bool m_deleting = false;
