@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/ListBody.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
 #include "payments/PayCheck.h"
@@ -12,10 +13,8 @@
 #include "shell/Theme.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,9 +27,8 @@ constexpr int kFabSize = 56;
 Pay::Pay(const QString &studentId, QWidget *parent)
     : QWidget(parent)
     , m_studentId(studentId)
-    , m_body(new QStackedWidget(this))
-    , m_list(new CardListView(this))
-    , m_empty(new QLabel(QStringLiteral("لا يوجد بيانات"), this))
+    , m_body(new ListBody(QStringLiteral("لا يوجد بيانات"), this))
+    , m_list(m_body->list())
     , m_add(new QToolButton(this))
 {
     setObjectName(QStringLiteral("Pay"));
@@ -48,15 +46,7 @@ Pay::Pay(const QString &studentId, QWidget *parent)
     bar->addRefreshAction([this] { getData(); });
     layout->addWidget(bar);
 
-    auto *loading = new QWidget(this);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressIndicator(loading), 0, Qt::AlignCenter);
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
     m_list->setCardDelegate(new PaymentCard(m_list));
-    m_body->addWidget(loading);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_list);
     layout->addWidget(m_body, 1);
     connect(m_list, &CardListView::cardClicked, this, &Pay::openDetails);
 
@@ -76,13 +66,13 @@ Pay::Pay(const QString &studentId, QWidget *parent)
 void Pay::getData()
 {
     m_loading = true;
-    m_body->setCurrentIndex(0);
+    m_body->showState(true);
     // Years of payments: the cards are read a page at a time as they come into view.
     m_list->rowModel()->setPagedRows([studentId = m_studentId](int offset, int limit) {
         return DatabaseManager::instance().getAllPayments(studentId, limit, offset);
     });
     m_loading = false;
-    m_body->setCurrentWidget(m_list->rowModel()->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_list);
+    m_body->showState(false);
 }
 
 void Pay::resizeEvent(QResizeEvent *event)

@@ -4,13 +4,12 @@
 
 #include <QWidget>
 
-class QLabel;
-class QStackedWidget;
 class QToolButton;
 
 namespace calvetra {
 
 class CardListView;
+class ListBody;
 
 // "الدفع": the recorded payments, all of them or one student's, newest first. Opens the payment
 // check, the payment form and each payment's details; reloads when they close.
@@ -36,9 +35,8 @@ private:
 
     QString m_studentId;
     bool m_loading = false;
-    QStackedWidget *m_body;
+    ListBody *m_body;
     CardListView *m_list;
-    QLabel *m_empty;
     QToolButton *m_add;
 };
 

@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/BottomSheet.h"
 #include "common/CardList.h"
+#include "common/ListBody.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
@@ -12,17 +13,13 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace calvetra {
 
 namespace {
-
-enum Page { Loading, Empty, List };
 
 QToolButton *floatingButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -54,23 +51,15 @@ SubscribeManagement::SubscribeManagement(const QString &studentId, QWidget *pare
     bar->addRefreshAction([this] { getData(); });
     layout->addWidget(bar);
 
-    m_body = new QStackedWidget(this);
+    m_body = new ListBody(QStringLiteral("لايوجد بيانات حالياً"), this);
     layout->addWidget(m_body, 1);
-    auto *busy = new QWidget(m_body);
-    (new QVBoxLayout(busy))->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
-    m_body->addWidget(busy);
-    auto *empty = new QLabel(QStringLiteral("لايوجد بيانات حالياً"), m_body);
-    empty->setObjectName(QStringLiteral("emptyText"));
-    empty->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(empty);
-    m_list = new CardListView(m_body);
+    m_list = m_body->list();
     m_delegate = new SubscribeCardDelegate(m_list);
     m_list->setCardDelegate(m_delegate);
     connect(m_list, &CardListView::buttonClicked, this, [this](const QString &id, int row) {
         if (id == QLatin1String("cancel"))
             confirmDelete(row);
     });
-    m_body->addWidget(m_list);
 
     m_actions = new QWidget(this);
     auto *actions = new QHBoxLayout(m_actions);
@@ -89,7 +78,7 @@ SubscribeManagement::SubscribeManagement(const QString &studentId, QWidget *pare
 void SubscribeManagement::getData()
 {
     m_loading = true;
-    m_body->setCurrentIndex(Loading);
+    m_body->showState(true);
     try {
         // Years of subscriptions: the cards are read a page at a time as they come into view.
         m_list->rowModel()->setPagedRows([studentId = m_studentId](int offset, int limit) {
@@ -107,7 +96,7 @@ void SubscribeManagement::getData()
         qDebug().noquote() << QString(QStringLiteral("e=") + QString::fromUtf8(error.what()));
     }
     m_loading = false;
-    m_body->setCurrentIndex(m_list->rowModel()->rowCount() == 0 ? Empty : List);
+    m_body->showState(false);
 }
 
 const Rows &SubscribeManagement::rows()

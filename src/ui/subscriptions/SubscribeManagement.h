@@ -4,12 +4,12 @@
 
 #include <QWidget>
 
-class QStackedWidget;
 class QWidget;
 
 namespace calvetra {
 
 class CardListView;
+class ListBody;
 class SubscribeCardDelegate;
 
 // The subscriptions of every student, or of one, with what each has paid; cancels a subscription
@@ -39,7 +39,7 @@ private:
     QString m_studentId;
     bool m_loading = true;
     bool m_deleting = false;
-    QStackedWidget *m_body;
+    ListBody *m_body;
     CardListView *m_list;
     SubscribeCardDelegate *m_delegate;
     QWidget *m_actions;
