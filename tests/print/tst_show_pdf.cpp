@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "app/Paths.h"
+#include "common/Navigator.h"
 #include "common/ShowPDF.h"
 #include "print/printTable.h"
 #include "settings/AppSettings.h"
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QPrinter>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace calvetra;
@@ -126,6 +129,45 @@ private slots:
 
         ShowPDF::setSaveDialog([](QWidget *, const QString &) { return QString(); });
         QVERIFY(!preview.save());
+    }
+
+    void leavesByItsArrowAndKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("back arrow") << 0 << 0;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+
+    void leavesByItsArrowAndKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Navigator::setAnimationsEnabled(false);
+        Navigator navigator;
+        navigator.resize(900, 700);
+        navigator.replaceAll(new QWidget);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+
+        auto *preview = new ShowPDF(m_outcome);
+        SlideRightRoute(preview);
+        QCOMPARE(navigator.depth(), 2);
+        auto *title = preview->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Print - طباعة"));
+        auto *back = preview->findChild<QToolButton *>(QStringLiteral("backButton"));
+        QVERIFY(back);
+
+        if (key == 0)
+            QTest::mouseClick(back, Qt::LeftButton);
+        else
+            QTest::keyClick(preview->findChild<QPdfView *>(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(navigator.depth(), 1);
+        // On the first screen the keys have nowhere to go back to.
+        QTest::keyClick(&navigator, Qt::Key_Escape);
+        QCOMPARE(navigator.depth(), 1);
     }
 
     void nameFromDataIsMadeSafe()

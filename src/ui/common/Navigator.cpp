@@ -1,10 +1,13 @@
 #include "common/Navigator.h"
 
+#include "common/BottomSheet.h"
 #include "shell/CustomWindowTitleBar.h"
 
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace calvetra {
@@ -31,6 +34,10 @@ Navigator::Navigator(QWidget *parent)
 {
     setObjectName(QStringLiteral("Navigator"));
     currentNavigator() = this;
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &Navigator::goBack);
+    }
 }
 
 Navigator::~Navigator() = default;
@@ -146,6 +153,23 @@ void Navigator::popTo(QWidget *widget)
     while (top() && top() != route)
         pop();
     pop();
+}
+
+void Navigator::goBack()
+{
+    auto *route = qobject_cast<Route *>(top());
+    if (!route || m_pages.size() <= 1)
+        return;
+    if (BottomSheet *sheet = BottomSheet::openOn(route->screen())) {
+        sheet->dismiss();
+        return;
+    }
+    // The screen's own arrow, so a screen that does more when it is left does it here too.
+    auto *back = route->screen()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    if (back && back->isEnabled())
+        back->click();
+    else
+        pop();
 }
 
 void Navigator::finishPop(QWidget *page)

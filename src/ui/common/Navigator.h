@@ -37,6 +37,10 @@ public:
     // Pops the route holding `widget` and every route above it.
     void popTo(QWidget *widget);
 
+    // Escape and Alt+Left: closes the top screen's open bottom sheet, or else goes back as its back
+    // arrow does.
+    void goBack();
+
     int depth() const { return int(m_pages.size()); }
     QWidget *top() const;
 

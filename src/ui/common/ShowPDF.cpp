@@ -1,6 +1,7 @@
 #include "common/ShowPDF.h"
 
 #include "app/Paths.h"
+#include "common/AppBar.h"
 #include "text/SafeFileName.h"
 
 #include <QComboBox>
@@ -97,9 +98,18 @@ ShowPDF::ShowPDF(const QString &pdfPath, const QString &fileName, DocumentBuilde
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setDocument(m_document);
 
+    // The same bar as every pushed screen: its title and the back arrow, laid out like theirs.
+    auto *appBar = new AppBar(windowTitle(), this);
+    appBar->setLayoutDirection(Qt::LeftToRight);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(m_view, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(appBar);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(9, 0, 9, 9);
+    body->addLayout(bar);
+    body->addWidget(m_view, 1);
+    layout->addLayout(body, 1);
 
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
