@@ -1,16 +1,15 @@
 #include "app/Paths.h"
 #include "app/SingleInstance.h"
 #include "app/Version.h"
-#include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "shell/MyApp.h"
+#include "shell/StartupDatabase.h"
 #include "shell/Theme.h"
 #include "state/Providers.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 
@@ -71,17 +70,8 @@ int main(int argc, char *argv[])
 
     Theme::apply(app);
 
-    try {
-        DatabaseManager::instance().database();
-    } catch (const std::exception &error) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"),
-                        QStringLiteral("تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه."));
-        box.setInformativeText(QStringLiteral("الملف: ") + DatabaseManager::instance().databasePath() +
-                               QStringLiteral("\n") + QString::fromUtf8(error.what()));
-        box.setLayoutDirection(Qt::RightToLeft);
-        box.exec();
+    if (!openDatabaseAtStartUp())
         return 1;
-    }
 
     providers::attendance();
     providers::degree();
