@@ -1,6 +1,7 @@
 #include "app/Paths.h"
 #include "app/SingleInstance.h"
 #include "app/Version.h"
+#include "common/DragScroll.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "shell/MyApp.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
         listOffline::listForPreference(Preferences::value(Preferences::kSelectedLevelType)));
 
     Theme::apply(app);
+    // Pages and lists follow a mouse drag as they would a finger.
+    DragScroll::enableForScrollPages(app);
 
     if (!openDatabaseAtStartUp())
         return 1;

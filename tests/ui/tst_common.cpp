@@ -3,6 +3,7 @@
 #include "common/CardList.h"
 #include "common/CardReaderListener.h"
 #include "common/Dialogs.h"
+#include "common/DragScroll.h"
 #include "common/LottieWidget.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
@@ -13,8 +14,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace calvetra;
@@ -175,6 +178,88 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, card.center() + QPoint(60, 0));
         QCOMPARE(cards.count(), 1);
         QCOMPARE(cards.first().first().toInt(), 1);
+    }
+
+    void dragScrollsWithoutClicking_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<bool>("clicks");
+        for (const bool cards : {false, true}) {
+            const char *kind = cards ? "card list" : "scroll page";
+            QTest::addRow("%s, a click", kind) << cards << 0 << true;
+            QTest::addRow("%s, a hand that trembles", kind) << cards << DragScroll::kThreshold - 2 << true;
+            QTest::addRow("%s, a drag", kind) << cards << 90 << false;
+        }
+    }
+
+    void dragScrollsWithoutClicking()
+    {
+        QFETCH(bool, cards);
+        QFETCH(int, distance);
+        QFETCH(bool, clicks);
+        DragScroll::enableForScrollPages(*qApp);
+
+        // A page of buttons, or a list of cards with a button each.
+        QWidget window;
+        window.resize(400, 300);
+        auto *layout = new QVBoxLayout(&window);
+        QAbstractScrollArea *area = nullptr;
+        QWidget *surface = nullptr;
+        QPoint press;
+        QPushButton *button = nullptr;
+        CardListView *list = nullptr;
+        if (cards) {
+            list = new CardListView(&window);
+            list->setCardDelegate(new TestCards(list));
+            Rows rows;
+            for (int i = 0; i < 200; ++i)
+                rows.append(Row{{"name", QStringLiteral("طالب %1").arg(i)}});
+            list->rowModel()->setRows(rows);
+            area = list;
+            surface = list->viewport();
+        } else {
+            auto *page = new QScrollArea(&window);
+            page->setWidgetResizable(true);
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            for (int i = 0; i < 30; ++i) {
+                auto *label = new QLabel(QStringLiteral("سطر %1").arg(i), content);
+                column->addWidget(label);
+                if (i == 3) {
+                    button = new QPushButton(QStringLiteral("حذف الان"), content);
+                    column->addWidget(button);
+                }
+            }
+            page->setWidget(content);
+            area = page;
+            surface = button;
+        }
+        layout->addWidget(area);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (cards)
+            press = CardDelegate::cardRect(list->visualRect(list->rowModel()->index(2))).topLeft() + QPoint(15, 15);
+        else
+            press = button->rect().center();
+        int clicked = 0;
+        if (cards)
+            connect(list, &CardListView::buttonClicked, &window, [&clicked] { ++clicked; });
+        else
+            connect(button, &QPushButton::clicked, &window, [&clicked] { ++clicked; });
+
+        // Through the window, as the mouse would: the press, a few moves upwards, the release.
+        QWindow *handle = window.windowHandle();
+        const QPoint start = surface->mapTo(&window, press);
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 3; ++step)
+            QTest::mouseMove(handle, start - QPoint(0, distance * step / 3));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start - QPoint(0, distance));
+
+        QCOMPARE(clicked, clicks ? 1 : 0);
+        QCOMPARE(area->verticalScrollBar()->value(), clicks ? 0 : distance);
+        if (button)
+            QVERIFY(!button->isDown());
     }
 
     void cardListReadsPagesAsItScrolls()
