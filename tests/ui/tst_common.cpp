@@ -182,75 +182,78 @@ private slots:
 
     void dragScrollsWithoutClicking_data()
     {
-        QTest::addColumn<bool>("cards");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("distance");
         QTest::addColumn<bool>("clicks");
-        for (const bool cards : {false, true}) {
-            const char *kind = cards ? "card list" : "scroll page";
-            QTest::addRow("%s, a click", kind) << cards << 0 << true;
-            QTest::addRow("%s, a hand that trembles", kind) << cards << DragScroll::kThreshold - 2 << true;
-            QTest::addRow("%s, a drag", kind) << cards << 90 << false;
+        for (const char *kind : {"scroll page", "card list", "short card list on a page"}) {
+            QTest::addRow("%s, a click", kind) << kind << 0 << true;
+            QTest::addRow("%s, a hand that trembles", kind) << kind << DragScroll::kThreshold - 2 << true;
+            QTest::addRow("%s, a drag", kind) << kind << 90 << false;
         }
     }
 
     void dragScrollsWithoutClicking()
     {
-        QFETCH(bool, cards);
+        QFETCH(QString, kind);
         QFETCH(int, distance);
         QFETCH(bool, clicks);
         DragScroll::enableForScrollPages(*qApp);
+        const bool page = kind != QLatin1String("card list");
+        const bool cards = kind != QLatin1String("scroll page");
 
-        // A page of buttons, or a list of cards with a button each.
+        // A page of lines with a button or a short card list among them, or a long card list.
         QWidget window;
         window.resize(400, 300);
         auto *layout = new QVBoxLayout(&window);
         QAbstractScrollArea *area = nullptr;
-        QWidget *surface = nullptr;
-        QPoint press;
         QPushButton *button = nullptr;
         CardListView *list = nullptr;
         if (cards) {
-            list = new CardListView(&window);
+            list = new CardListView;
             list->setCardDelegate(new TestCards(list));
             Rows rows;
-            for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < (page ? 3 : 200); ++i)
                 rows.append(Row{{"name", QStringLiteral("طالب %1").arg(i)}});
             list->rowModel()->setRows(rows);
-            area = list;
-            surface = list->viewport();
-        } else {
-            auto *page = new QScrollArea(&window);
-            page->setWidgetResizable(true);
+        }
+        if (page) {
+            auto *scroll = new QScrollArea(&window);
+            scroll->setWidgetResizable(true);
             auto *content = new QWidget;
             auto *column = new QVBoxLayout(content);
             for (int i = 0; i < 30; ++i) {
-                auto *label = new QLabel(QStringLiteral("سطر %1").arg(i), content);
-                column->addWidget(label);
-                if (i == 3) {
+                column->addWidget(new QLabel(QStringLiteral("سطر %1").arg(i), content));
+                if (i != 3)
+                    continue;
+                if (cards) {
+                    list->setFixedHeight(3 * 70);
+                    column->addWidget(list);
+                } else {
                     button = new QPushButton(QStringLiteral("حذف الان"), content);
                     column->addWidget(button);
                 }
             }
-            page->setWidget(content);
-            area = page;
-            surface = button;
+            scroll->setWidget(content);
+            area = scroll;
+        } else {
+            area = list;
         }
         layout->addWidget(area);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        if (cards)
-            press = CardDelegate::cardRect(list->visualRect(list->rowModel()->index(2))).topLeft() + QPoint(15, 15);
-        else
-            press = button->rect().center();
         int clicked = 0;
-        if (cards)
+        QPoint start;
+        if (cards) {
             connect(list, &CardListView::buttonClicked, &window, [&clicked] { ++clicked; });
-        else
+            const QRect card = CardDelegate::cardRect(list->visualRect(list->rowModel()->index(1)));
+            start = list->viewport()->mapTo(&window, card.topLeft() + QPoint(15, 15));
+        } else {
             connect(button, &QPushButton::clicked, &window, [&clicked] { ++clicked; });
+            start = button->mapTo(&window, button->rect().center());
+        }
 
         // Through the window, as the mouse would: the press, a few moves upwards, the release.
         QWindow *handle = window.windowHandle();
-        const QPoint start = surface->mapTo(&window, press);
         QTest::mousePress(handle, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 3; ++step)
             QTest::mouseMove(handle, start - QPoint(0, distance * step / 3));

@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 
 namespace calvetra {
 
@@ -46,17 +48,26 @@ namespace {
 bool keepsTheMouse(const QWidget *widget)
 {
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
-           qobject_cast<const QAbstractSlider *>(widget) || qobject_cast<const QComboBox *>(widget);
+           qobject_cast<const QAbstractSlider *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
 }
 
-// The scroll page whose content holds the widget, when the nearest scroll area is one.
+// The scroll page that a drag from the widget moves: the nearest area around it that can scroll,
+// when that is a page. A card list as tall as its cards is part of the page it sits on; one that
+// scrolls, or any other scrolling view, handles the mouse itself.
 QScrollArea *scrollPageOf(QWidget *widget)
 {
     for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
         if (keepsTheMouse(w))
             return nullptr;
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget()))
-            return area->viewport() == w ? qobject_cast<QScrollArea *>(area) : nullptr;
+        auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
+        if (!area)
+            continue;
+        if (area->viewport() != w)
+            return nullptr; // a scroll bar or a corner
+        const QScrollBar *bar = area->verticalScrollBar();
+        if (bar->maximum() > bar->minimum())
+            return qobject_cast<QScrollArea *>(area);
     }
     return nullptr;
 }
