@@ -1,16 +1,16 @@
 #include "app/Paths.h"
 #include "app/SingleInstance.h"
 #include "app/Version.h"
-#include "db/DatabaseManager.h"
+#include "common/DragScroll.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "shell/MyApp.h"
+#include "shell/StartupDatabase.h"
 #include "shell/Theme.h"
 #include "state/Providers.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 
@@ -70,18 +70,11 @@ int main(int argc, char *argv[])
         listOffline::listForPreference(Preferences::value(Preferences::kSelectedLevelType)));
 
     Theme::apply(app);
+    // Pages and lists follow a mouse drag as they would a finger.
+    DragScroll::enableForScrollPages(app);
 
-    try {
-        DatabaseManager::instance().database();
-    } catch (const std::exception &error) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"),
-                        QStringLiteral("تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه."));
-        box.setInformativeText(QStringLiteral("الملف: ") + DatabaseManager::instance().databasePath() +
-                               QStringLiteral("\n") + QString::fromUtf8(error.what()));
-        box.setLayoutDirection(Qt::RightToLeft);
-        box.exec();
+    if (!openDatabaseAtStartUp())
         return 1;
-    }
 
     providers::attendance();
     providers::degree();

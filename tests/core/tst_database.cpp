@@ -162,6 +162,17 @@ Rows classes()
     return DatabaseManager::_toList(query);
 }
 
+// Refuses every delete from classes on the connections opened while it is installed.
+int refuseClassesDelete(void *, int action, const char *table, const char *, const char *, const char *)
+{
+    return action == SQLITE_DELETE && qstrcmp(table, "classes") == 0 ? SQLITE_DENY : SQLITE_OK;
+}
+
+int installRefusal(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    return sqlite3_set_authorizer(db, refuseClassesDelete, nullptr);
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -368,6 +379,27 @@ private slots:
         file.close();
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception, DatabaseManager::instance().database());
         QCOMPARE(fileBytes(m_docs->databaseFile()), QByteArray(4096, 'x'));
+    }
+
+    void levelsThatCannotBeWrittenStopStartUp()
+    {
+        // The new file's tables are made, then the levels cannot be written.
+        const auto install = reinterpret_cast<void (*)()>(installRefusal);
+        sqlite3_auto_extension(install);
+        auto uninstall = qScopeGuard([install] { sqlite3_cancel_auto_extension(install); });
+        QTest::ignoreMessage(QtDebugMsg, "Error updating database: not authorized");
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, DatabaseManager::instance().database());
+        QVERIFY(!DatabaseManager::instance().isOpen());
+        uninstall.dismiss();
+        sqlite3_cancel_auto_extension(install);
+
+        // Nothing of it was kept: the next start makes the whole file.
+        {
+            SQLite::Database reader(m_docs->databaseFile().toStdString(), SQLite::OPEN_READONLY);
+            QCOMPARE(reader.execAndGet("PRAGMA user_version").getInt(), 0);
+            QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt(), 0);
+        }
+        QCOMPARE(classes().size(), 7);
     }
 
     void foreignKeysRefuse()

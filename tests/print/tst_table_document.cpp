@@ -1,5 +1,6 @@
 #include "app/Paths.h"
 #include "common/ScannerDecoder.h"
+#include "print/InstituteHeader.h"
 #include "print/QrCode.h"
 #include "print/printTable.h"
 #include "settings/AppSettings.h"
@@ -35,6 +36,14 @@ Rows students(int count)
                         {"phone2", "0780654321"},
                         {"code", QString::number(1000 + i)}});
     return rows;
+}
+
+// The text extracted from a right-to-left line comes in either order.
+bool showsYear(const QString &text, const char *first, const char *second)
+{
+    const QString a = QString::fromLatin1(first);
+    const QString b = QString::fromLatin1(second);
+    return text.contains(a + QLatin1Char('-') + b) || text.contains(b + QLatin1Char('-') + a);
 }
 
 // The page's text without the breaks the reader puts between separately placed glyphs.
@@ -117,15 +126,15 @@ private slots:
         QVERIFY(printTable(students(3), "مسائي", "[A]", "B2").ok());
         QPdfDocument pdf;
         QCOMPARE(pdf.load(classListPath()), QPdfDocument::Error::None);
-        QVERIFY(pageText(pdf, 0).contains("2024-2025"));
+        QVERIFY(showsYear(pageText(pdf, 0), "2024", "2025"));
         pdf.close();
 
         AppSettings::loadFromRow(settingsRow("2030-2031"));
         QVERIFY(printTable(students(3), "مسائي", "[A]", "B2").ok());
         QCOMPARE(pdf.load(classListPath()), QPdfDocument::Error::None);
         const QString text = pageText(pdf, 0);
-        QVERIFY(text.contains("2030-2031"));
-        QVERIFY(!text.contains("2024-2025"));
+        QVERIFY(showsYear(text, "2030", "2031"));
+        QVERIFY(!showsYear(text, "2024", "2025"));
     }
 
     void missingSettingsWriteNothing_data()
@@ -151,6 +160,50 @@ private slots:
         QCOMPARE(outcome.message(), QStringLiteral("يرجى حفظ معلومات المعهد اولاً"));
         QVERIFY(!outcome.build);
         QVERIFY(!QFile::exists(classListPath()));
+    }
+
+    void brokenStoredLogoPrintsTheBuiltInOne_data()
+    {
+        QTest::addColumn<QByteArray>("logo");
+        QTest::addColumn<bool>("builtIn");
+        QImage own(96, 96, QImage::Format_RGB32);
+        own.fill(Qt::blue);
+        QByteArray ownPng;
+        QBuffer buffer(&ownPng);
+        buffer.open(QIODevice::WriteOnly);
+        own.save(&buffer, "PNG");
+        QTest::newRow("the built-in logo") << AppSettings::defaultLogo() << true;
+        QTest::newRow("stored bytes that are no picture") << QByteArray("PNG cut short") << true;
+        QTest::newRow("a logo of its own") << ownPng << false;
+    }
+
+    void brokenStoredLogoPrintsTheBuiltInOne()
+    {
+        QFETCH(QByteArray, logo);
+        QFETCH(bool, builtIn);
+        Row row = settingsRow("2024-2025");
+        row.insert("logoApp", QString::fromLatin1(logo.toBase64()));
+        AppSettings::loadFromRow(row);
+        const InstituteHeader header = InstituteHeader::fromSettings();
+        QCOMPARE(header.logo == QImage::fromData(AppSettings::defaultLogo()), builtIn);
+
+        const PrintOutcome outcome = printTable(students(3), "صباحي", "[A]", "A1");
+        QVERIFY(outcome.ok());
+        const QImage page = renderFirstPage(outcome.build);
+        // The header block sits under the top margin; the built-in badge is yellow.
+        int yellow = 0;
+        int blue = 0;
+        for (int y = 2 * 56; y < 2 * 140; ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                yellow += c.red() > 200 && c.green() > 150 && c.blue() < 100;
+                blue += c.red() < 60 && c.green() < 60 && c.blue() > 200;
+            }
+        }
+        QCOMPARE(yellow > 200, builtIn);
+        QCOMPARE(blue > 200, !builtIn);
+        if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
+            page.save(QDir(grabDir).filePath(QStringLiteral("logo_%1.png").arg(QTest::currentDataTag())));
     }
 
     void letterLayout()
@@ -243,11 +296,16 @@ private:
     // Paints one page at 144 dpi on white.
     static QImage renderOnePage(const std::function<void(TableDocument &)> &paint)
     {
-        const DocumentBuilder build = [&paint](QPagedPaintDevice &device, PaperSize paper) {
+        return renderFirstPage([&paint](QPagedPaintDevice &device, PaperSize paper) {
             TableDocument doc(device, PageFormat::withMargins(paper, 40));
             paint(doc);
             return doc.finish();
-        };
+        });
+    }
+
+    // The document's first page at 144 dpi on white.
+    static QImage renderFirstPage(const DocumentBuilder &build)
+    {
         QByteArray bytes = pdfBytes(build);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);

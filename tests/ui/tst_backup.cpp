@@ -9,6 +9,9 @@
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
 #include "shell/Theme.h"
+#include "state/Attendance_Provider.h"
+#include "state/Degree_Provider.h"
+#include "state/Providers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,6 +121,7 @@ private slots:
         FileDialogs::setScript({});
         setDialogHook({});
         Backup::setRestartAction({});
+        providers::resetAll();
     }
 
     void pageShowsEveryTextRightToLeft()
@@ -304,6 +308,73 @@ private slots:
         QCOMPARE(test::scalar("SELECT count(*) FROM classes"), 7);
         QVERIFY(!AppSettings::current().present);
         QCOMPARE(BackupService::safetyCopies().size(), 1);
+    }
+
+    void holdersStartOverOnlyWhenTheFileChanged_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("startOver");
+        QTest::newRow("restore") << "restore" << "" << true;
+        QTest::newRow("wipe") << "wipe" << "تم الحذف بنجاح ✔" << true;
+        // The safety copy cannot be made where a file stands in for its folder.
+        QTest::newRow("wipe that fails") << "failing wipe" << "لم يتم الحذف" << false;
+    }
+
+    void holdersStartOverOnlyWhenTheFileChanged()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        QFETCH(bool, startOver);
+        test::TestDocuments docs;
+        TempFolder temp;
+        addInstitute(QStringLiteral("نسخة"), QStringLiteral("معهد النسخة"));
+        const QString backup = docs.filePath(QStringLiteral("backup.db"));
+        QVERIFY(BackupService().backupTo(backup).ok());
+        addInstitute(QStringLiteral("الحالي"), QStringLiteral("معهد الحالي"));
+        if (action == QLatin1String("failing wipe")) {
+            QFile blocker(Paths::safetyDir());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        // Choices made in the old file.
+        Attendance_Provider &attendance = providers::attendance();
+        Degree_Provider &degree = providers::degree();
+        attendance.refreshGet(QStringLiteral("Study"), QStringLiteral("مسائي"));
+        attendance.refreshGet(QStringLiteral("class"), QStringLiteral("3"));
+        degree.refreshGet(QStringLiteral("Study"), QStringLiteral("مسائي"));
+        degree.refreshGet(QStringLiteral("class"), QStringLiteral("3"));
+
+        Frame frame;
+        if (action == QLatin1String("restore")) {
+            int restarts = 0;
+            Backup::setRestartAction([&] { ++restarts; });
+            FileDialogs::setScript([&](FileDialogs::Kind, const QString &, const QString &) { return backup; });
+            QTest::mouseClick(frame.button("restoreButton"), Qt::LeftButton);
+            QCOMPARE(restarts, 1);
+        } else {
+            int dialogs = 0;
+            setDialogHook([&](QDialog *dialog) {
+                ++dialogs;
+                auto *wipe = qobject_cast<WipeDialog *>(dialog);
+                wipe->checkBox()->setChecked(true);
+                wipe->yesButton()->click();
+            });
+            QWidget *tile = frame.page->findChild<QWidget *>(QStringLiteral("wipeTile"));
+            QTest::mousePress(tile, Qt::LeftButton);
+            QTRY_COMPARE(dialogs, 1);
+            QTest::mouseRelease(tile, Qt::LeftButton);
+        }
+
+        QCOMPARE(popupText(), message);
+        QCOMPARE(attendance.classLevel(), startOver ? QString() : QStringLiteral("3"));
+        QCOMPARE(attendance.study(), startOver ? QStringLiteral("صباحي") : QStringLiteral("مسائي"));
+        QCOMPARE(degree.classId(), startOver ? QString() : QStringLiteral("3"));
+        QCOMPARE(degree.study(), startOver ? QStringLiteral("صباحي") : QStringLiteral("مسائي"));
+        QVERIFY(DatabaseManager::instance().isOpen());
+        if (action == QLatin1String("failing wipe")) {
+            QCOMPARE(liveStudent(), QStringLiteral("الحالي"));
+            QVERIFY(BackupService::safetyCopies().isEmpty());
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "common/CardList.h"
 #include "common/CardReaderListener.h"
 #include "common/Dialogs.h"
+#include "common/DragScroll.h"
 #include "common/LottieWidget.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
@@ -13,8 +14,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace calvetra;
@@ -175,6 +178,91 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, card.center() + QPoint(60, 0));
         QCOMPARE(cards.count(), 1);
         QCOMPARE(cards.first().first().toInt(), 1);
+    }
+
+    void dragScrollsWithoutClicking_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<bool>("clicks");
+        for (const char *kind : {"scroll page", "card list", "short card list on a page"}) {
+            QTest::addRow("%s, a click", kind) << kind << 0 << true;
+            QTest::addRow("%s, a hand that trembles", kind) << kind << DragScroll::kThreshold - 2 << true;
+            QTest::addRow("%s, a drag", kind) << kind << 90 << false;
+        }
+    }
+
+    void dragScrollsWithoutClicking()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, distance);
+        QFETCH(bool, clicks);
+        DragScroll::enableForScrollPages(*qApp);
+        const bool page = kind != QLatin1String("card list");
+        const bool cards = kind != QLatin1String("scroll page");
+
+        // A page of lines with a button or a short card list among them, or a long card list.
+        QWidget window;
+        window.resize(400, 300);
+        auto *layout = new QVBoxLayout(&window);
+        QAbstractScrollArea *area = nullptr;
+        QPushButton *button = nullptr;
+        CardListView *list = nullptr;
+        if (cards) {
+            list = new CardListView;
+            list->setCardDelegate(new TestCards(list));
+            Rows rows;
+            for (int i = 0; i < (page ? 3 : 200); ++i)
+                rows.append(Row{{"name", QStringLiteral("طالب %1").arg(i)}});
+            list->rowModel()->setRows(rows);
+        }
+        if (page) {
+            auto *scroll = new QScrollArea(&window);
+            scroll->setWidgetResizable(true);
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            for (int i = 0; i < 30; ++i) {
+                column->addWidget(new QLabel(QStringLiteral("سطر %1").arg(i), content));
+                if (i != 3)
+                    continue;
+                if (cards) {
+                    list->setFixedHeight(3 * 70);
+                    column->addWidget(list);
+                } else {
+                    button = new QPushButton(QStringLiteral("حذف الان"), content);
+                    column->addWidget(button);
+                }
+            }
+            scroll->setWidget(content);
+            area = scroll;
+        } else {
+            area = list;
+        }
+        layout->addWidget(area);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int clicked = 0;
+        QPoint start;
+        if (cards) {
+            connect(list, &CardListView::buttonClicked, &window, [&clicked] { ++clicked; });
+            const QRect card = CardDelegate::cardRect(list->visualRect(list->rowModel()->index(1)));
+            start = list->viewport()->mapTo(&window, card.topLeft() + QPoint(15, 15));
+        } else {
+            connect(button, &QPushButton::clicked, &window, [&clicked] { ++clicked; });
+            start = button->mapTo(&window, button->rect().center());
+        }
+
+        // Through the window, as the mouse would: the press, a few moves upwards, the release.
+        QWindow *handle = window.windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 3; ++step)
+            QTest::mouseMove(handle, start - QPoint(0, distance * step / 3));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start - QPoint(0, distance));
+
+        QCOMPARE(clicked, clicks ? 1 : 0);
+        QCOMPARE(area->verticalScrollBar()->value(), clicks ? 0 : distance);
+        if (button)
+            QVERIFY(!button->isDown());
     }
 
     void cardListReadsPagesAsItScrolls()

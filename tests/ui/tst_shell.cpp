@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "common/Dialogs.h"
 #include "common/Navigator.h"
+#include "db/DatabaseManager.h"
 #include "shell/About.h"
 #include "shell/AboutDetails.h"
 #include "shell/AdminPanel.h"
@@ -11,15 +12,18 @@
 #include "shell/ParagraphText.h"
 
 #include "shell/PlaceholderScreen.h"
+#include "shell/StartupDatabase.h"
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 using namespace calvetra;
 
@@ -46,6 +50,12 @@ struct Shell
 
     template <typename T> T *inTop(const QString &name = {}) const { return navigator()->top()->findChild<T *>(name); }
 };
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void click(QWidget *widget)
 {
@@ -118,6 +128,44 @@ private slots:
             shell.window.close();
             QCOMPARE(asked.size(), 2);
         }
+    }
+
+    void databaseThatCannotOpenStopsStartUp_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("upgrade that fails") << "version 1 with an expenses table";
+    }
+
+    void databaseThatCannotOpenStopsStartUp()
+    {
+        QFETCH(QString, file);
+        test::TestDocuments docs;
+        QDir().mkpath(QFileInfo(docs.databaseFile()).absolutePath());
+        if (file == QLatin1String("garbage")) {
+            QFile out(docs.databaseFile());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(4096, 'x'));
+        } else {
+            test::fixtures::buildVersion1(docs.databaseFile());
+            SQLite::Database db(docs.databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("CREATE TABLE expenses (x TEXT)");
+        }
+        const QByteArray before = fileContents(docs.databaseFile());
+        QStringList shown;
+        setDialogHook([&](QDialog *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(box);
+            shown << box->text() << box->informativeText();
+            box->accept();
+        });
+
+        QVERIFY(!openDatabaseAtStartUp());
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.first(), QStringLiteral("تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه."));
+        QVERIFY2(shown.last().contains(docs.databaseFile()), qPrintable(shown.last()));
+        QVERIFY(!DatabaseManager::instance().isOpen());
+        QCOMPARE(fileContents(docs.databaseFile()), before);
     }
 
     void closeDuringSplashNeedsNoAnswer()

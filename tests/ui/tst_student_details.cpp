@@ -1,13 +1,17 @@
 #include "TestSupport.h"
+#include "attendance/StudentAttendance.h"
+#include "common/AppBar.h"
 #include "common/Dialogs.h"
 #include "common/Navigator.h"
 #include "shell/Theme.h"
 #include "students/StudentDetails.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 using namespace calvetra;
 
@@ -134,6 +138,72 @@ private slots:
         StudentDetails paid(student({{QStringLiteral("isFree"), 2}, {QStringLiteral("isSingle"), 5}}));
         QCOMPARE(value(paid, QStringLiteral("حالة الدفع")), QStringLiteral("تم الدفع"));
         QCOMPARE(value(paid, QStringLiteral("نوع الاشتراك")), QStringLiteral("غير محدد"));
+    }
+
+    void titleIsCentred_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::newRow("details") << "StudentDetails";
+        QTest::newRow("attendance history") << "StudentAttendance";
+    }
+
+    void titleIsCentred()
+    {
+        QFETCH(QString, screenName);
+        test::TestDocuments docs;
+        std::unique_ptr<QWidget> screen;
+        if (screenName == QLatin1String("StudentDetails"))
+            screen = std::make_unique<StudentDetails>(student({}));
+        else
+            screen = std::make_unique<StudentAttendance>(QStringLiteral("7"));
+        screen->resize(700, 600);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        auto *bar = screen->findChild<AppBar *>();
+        auto *title = bar->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+        QVERIFY(title->alignment() & Qt::AlignHCenter);
+        QCOMPARE(title->geometry(), bar->rect());
+        // The ink of the title sits in the middle of the bar, whatever buttons stand at its ends.
+        const QImage image = bar->grab().toImage();
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 60; x < image.width() - 60; ++x) {
+                if (qGray(image.pixel(x, y)) < 100) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        QVERIFY(right > left);
+        QVERIFY2(qAbs((left + right) / 2 - image.width() / 2) <= 3, qPrintable(QString::number((left + right) / 2)));
+        if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
+            screen->grab().save(QDir(grabDir).filePath(screenName + QStringLiteral("_title.png")));
+    }
+
+    void everySectionSitsInAWhiteBox()
+    {
+        StudentDetails screen(student({{"isLeft", 1}, {"leftDate", "2025-02-10 09:00:00"}}));
+        screen.resize(500, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // Drawn once the page has faded in.
+        QWidget *content = screen.findChild<QWidget *>(QStringLiteral("detailsContent"));
+        QTRY_VERIFY_WITH_TIMEOUT(!content->graphicsEffect(), 3000);
+        QWidget *dates = screen.findChild<QWidget *>(QStringLiteral("importantDates"));
+        QVERIFY(dates);
+        QList<QWidget *> boxes = screen.findChildren<QWidget *>(QStringLiteral("detailsSection"));
+        QCOMPARE(boxes.size(), 6);
+        boxes << dates;
+        // The whole page, also what lies below the visible part.
+        const QImage page = content->grab().toImage();
+        for (const QWidget *box : boxes) {
+            // Inside the rounded corner, above the heading.
+            const QPoint inside = box->mapTo(content, QPoint(box->width() / 2, 5));
+            QCOMPARE(page.pixelColor(inside), QColor(Qt::white));
+        }
+        if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
+            page.save(QDir(grabDir).filePath(QStringLiteral("student_details_dates.png")));
     }
 
     void optionsDialogComesBackAfterTheScreen()

@@ -7,6 +7,7 @@
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "shell/Theme.h"
+#include "students/ClassStudentChange.h"
 #include "students/Import_Excel_Data.h"
 #include "students/StudentAdd.h"
 #include "students/StudentEdit.h"
@@ -215,6 +216,82 @@ private slots:
         QCOMPARE(row.value("isDeferred").toInt(), 0);
         QCOMPARE(row.value("deferDate").toString(), QStringLiteral("null"));
         QCOMPARE(row.value("code").toString(), QStringLiteral("0099AB"));
+    }
+
+    void failedSavesKeepTheForm_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("refusal"); // when the trigger fires; none: the student is gone meanwhile
+        QTest::addColumn<QString>("message");
+        QTest::newRow("add refused") << false << "BEFORE INSERT ON student" << QStringLiteral("لم يتم حفظ بنجاح");
+        QTest::newRow("edit refused") << true << "BEFORE UPDATE ON student" << QStringLiteral("لم يتم حفظ التعديلات");
+        QTest::newRow("edit of a student gone meanwhile") << true << "" << QStringLiteral("لم يتم حفظ التعديلات");
+    }
+
+    void failedSavesKeepTheForm()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, refusal);
+        QFETCH(QString, message);
+        test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, gender) VALUES ('سارة', 3, 'صباحي', 'أنثى')"));
+        const Row stored = storedStudent(QStringLiteral("سارة"));
+        if (refusal.isEmpty())
+            test::exec(QStringLiteral("DELETE FROM student"));
+        else
+            test::exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refusal));
+        Window w;
+        StudentForm *form = edit ? static_cast<StudentForm *>(new StudentEdit(stored)) : new StudentAdd;
+        SlideRightRoute(form);
+        child<QLineEdit>(form, "nameField")->setText(QStringLiteral("مريم"));
+        select(form, "levelBox", QStringLiteral("رابع ابتدائي"));
+
+        child<QPushButton>(form, "saveButton")->click();
+        QCOMPARE(popupText(), message);
+        QVERIFY(child<QPushButton>(form, "saveButton")->isVisible());
+        QCOMPARE(child<QLineEdit>(form, "nameField")->text(), QStringLiteral("مريم"));
+        QCOMPARE(child<QComboBox>(form, "levelBox")->currentText(), QStringLiteral("رابع ابتدائي"));
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student WHERE fullname = 'مريم'")), 0);
+    }
+
+    void classChangesThatFailSayTheyFailed_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::newRow("transfer") << false;
+        QTest::newRow("merge") << true;
+    }
+
+    void classChangesThatFailSayTheyFailed()
+    {
+        QFETCH(bool, merge);
+        test::exec(QStringLiteral("INSERT INTO student (fullname, class, classType, study, gender) "
+                                  "VALUES ('سارة', 5, 'B', 'صباحي', 'أنثى')"));
+        test::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON student BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        Window w;
+        auto *screen = new ClassStudentChange;
+        SlideRightRoute(screen);
+        int result = -1;
+        setDialogHook([&result](QDialog *dialog) {
+            static_cast<ConfirmationDialog *>(dialog)->confirmButton()->click();
+            result = dialog->result();
+        });
+        const char *buttonName = merge ? "mergeButton" : "transferButton";
+        if (merge) {
+            child<QComboBox>(screen, "operationBox")->setCurrentIndex(1);
+            auto *level = child<QComboBox>(screen, "mergeBox");
+            level->setCurrentIndex(level->findData(QStringLiteral("5")));
+        } else {
+            auto *current = child<QComboBox>(screen, "currentBox");
+            current->setCurrentIndex(current->findData(QStringLiteral("5")));
+            auto *target = child<QComboBox>(screen, "targetBox");
+            target->setCurrentIndex(target->findData(QStringLiteral("7")));
+        }
+        child<QPushButton>(screen, buttonName)->click();
+
+        QCOMPARE(popupText(), QStringLiteral("لم يتم حفظ التعديلات"));
+        // The dialog was left open, and the button is back for another try.
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(child<QPushButton>(screen, buttonName)->isVisible());
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student WHERE class = 5 AND classType = 'B'")), 1);
     }
 
     void importedStudentOpensWithEmptyFields()

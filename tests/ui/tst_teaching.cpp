@@ -233,6 +233,61 @@ private slots:
         QCOMPARE(test::scalar("SELECT count(*) FROM courses"), 0);
     }
 
+    void failedSubjectAndCourseSavesSayTheyFailed_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("refusal"); // when the trigger fires; none: the row is gone meanwhile
+        QTest::addColumn<QString>("message");
+        const QString notSaved = QStringLiteral("لم يتم حفظ التعديلات");
+        QTest::newRow("subject add refused") << "SubjectAdd" << "BEFORE INSERT ON subjects"
+                                             << QStringLiteral("لم يتم حفظ بنجاح\n refused");
+        QTest::newRow("subject edit refused") << "SubjectEdit" << "BEFORE UPDATE ON subjects" << notSaved;
+        QTest::newRow("subject gone meanwhile") << "SubjectEdit" << "" << notSaved;
+        QTest::newRow("course edit refused") << "CourseEdit" << "BEFORE UPDATE ON courses" << notSaved;
+        QTest::newRow("course gone meanwhile") << "CourseEdit" << "" << notSaved;
+    }
+
+    void failedSubjectAndCourseSavesSayTheyFailed()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, refusal);
+        QFETCH(QString, message);
+        const qint64 teachId = teacher(QStringLiteral("أحمد"));
+        auto &db = DatabaseManager::instance();
+        const qint64 subId = db.addSubject(QStringLiteral("رياضيات"));
+        const qint64 courId = db.addCourse(subId, QStringLiteral("الأحد"), QStringLiteral("8:00 AM"),
+                                           QStringLiteral("9:00 AM"), QStringLiteral("صباحي"), QStringLiteral("A"), 2,
+                                           teachId);
+        QWidget *form = nullptr;
+        if (screen == QLatin1String("SubjectAdd"))
+            form = m_frame->open(new SubjectAdd);
+        else if (screen == QLatin1String("SubjectEdit"))
+            form = m_frame->open(new SubjectEdit(QString::number(subId), QStringLiteral("رياضيات")));
+        else
+            form = m_frame->open(new CourseEdit(QString::number(courId), QString::number(subId),
+                                                QStringLiteral("الأحد"), QStringLiteral("8:00 AM"),
+                                                QStringLiteral("9:00 AM"), QStringLiteral("صباحي"),
+                                                QStringLiteral("A"), QString::number(teachId), QStringLiteral("2")));
+        QLineEdit *title = field(form, "titleField");
+        if (title)
+            title->setText(QStringLiteral("فيزياء"));
+        if (refusal.isEmpty()) {
+            test::exec("DELETE FROM courses");
+            if (screen != QLatin1String("CourseEdit"))
+                test::exec("DELETE FROM subjects");
+        } else {
+            test::exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refusal));
+        }
+
+        click(form, "saveButton");
+        QCOMPARE(popupText(), message);
+        // The form stays as it was, ready to try again.
+        QVERIFY(form->findChild<QPushButton *>(QStringLiteral("saveButton"))->isVisible());
+        if (title)
+            QCOMPARE(title->text(), QStringLiteral("فيزياء"));
+        QCOMPARE(test::scalar("SELECT count(*) FROM subjects WHERE sub_title = 'فيزياء'"), 0);
+    }
+
     void usedRowsAreNotDeleted()
     {
         const qint64 teachId = teacher(QStringLiteral("أحمد"));

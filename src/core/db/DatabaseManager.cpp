@@ -304,7 +304,9 @@ void DatabaseManager::_updateClassTitles(SQLite::Database &db)
         log(QStringLiteral("Successfully updated database with ") + QString::number(levels.size()) +
             QStringLiteral(" classes"));
     } catch (const std::exception &error) {
+        // A new file without its levels is no use: start-up reports it and the file stays empty.
         log(QStringLiteral("Error updating database: ") + QString::fromUtf8(error.what()));
+        throw;
     }
 }
 

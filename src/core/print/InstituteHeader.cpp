@@ -11,6 +11,9 @@ InstituteHeader InstituteHeader::fromSettings(const InstituteSettings &settings)
     header.address = settings.theAddress;
     header.phone = settings.thePhone;
     header.logo = QImage::fromData(settings.logoApp);
+    // A stored logo that is no picture (an older or restored file) would leave a gap in the header.
+    if (header.logo.isNull())
+        header.logo = QImage::fromData(AppSettings::defaultLogo());
     return header;
 }
 

@@ -173,6 +173,7 @@ StudentAttendance::StudentAttendance(const QString &studentId, QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("سجل الحضور"), this);
+    bar->centreTitle();
     root->addWidget(bar);
 
     m_stack = new QStackedWidget(this);

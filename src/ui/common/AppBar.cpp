@@ -103,6 +103,24 @@ QString AppBar::title() const
     return m_title->text();
 }
 
+void AppBar::centreTitle()
+{
+    // Out of the row, over the whole bar and under its buttons, so the ends do not push it aside.
+    m_titleCentred = true;
+    layout()->removeWidget(m_title);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_title->setGeometry(rect());
+    m_title->lower();
+}
+
+void AppBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_titleCentred)
+        m_title->setGeometry(rect());
+}
+
 QToolButton *AppBar::addAction(const QIcon &icon, const QString &tip, std::function<void()> action)
 {
     auto *button = new QToolButton(this);

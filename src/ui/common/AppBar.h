@@ -22,6 +22,8 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // Puts the title in the middle of the whole bar, whatever stands at its ends.
+    void centreTitle();
 
     QToolButton *addAction(const QIcon &icon, const QString &tip, std::function<void()> action);
     QToolButton *addRefreshAction(std::function<void()> action);
@@ -30,9 +32,13 @@ public:
     // Icons drawn in the bar's colour, for screens that need the common glyphs.
     static QIcon glyph(const QString &name, const QColor &color = Qt::black);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QLabel *m_title;
     QHBoxLayout *m_actions;
+    bool m_titleCentred = false;
 };
 
 // A centred busy indicator that spins while visible.

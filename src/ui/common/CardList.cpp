@@ -1,5 +1,7 @@
 #include "common/CardList.h"
 
+#include "common/DragScroll.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +15,6 @@ namespace {
 constexpr int kMarginH = 10;
 constexpr int kMarginV = 5;
 constexpr int kLongPressMs = 550;
-constexpr int kDragThreshold = 8;
 } // namespace
 
 void RowListModel::setRows(Rows rows)
@@ -174,7 +175,7 @@ CardListView::CardListView(QWidget *parent)
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(kLongPressMs);
     connect(m_longPress, &QTimer::timeout, this, [this] {
-        if (m_pressRow >= 0 && !m_dragging) {
+        if (m_pressRow >= 0 && !m_drag.isDragging()) {
             m_longPressed = true;
             emit cardLongPressed(m_pressRow);
         }
@@ -208,11 +209,9 @@ void CardListView::mousePressEvent(QMouseEvent *event)
         QListView::mousePressEvent(event);
         return;
     }
-    m_pressPos = event->position().toPoint();
-    m_pressRow = indexAt(m_pressPos).row();
-    m_dragging = false;
+    m_pressRow = indexAt(event->position().toPoint()).row();
     m_longPressed = false;
-    m_scrollStart = verticalScrollBar()->value();
+    m_drag.press(this, event->globalPosition().toPoint());
     if (m_pressRow >= 0)
         m_longPress->start();
 }
@@ -223,23 +222,18 @@ void CardListView::mouseMoveEvent(QMouseEvent *event)
         QListView::mouseMoveEvent(event);
         return;
     }
-    const QPoint delta = event->position().toPoint() - m_pressPos;
-    if (!m_dragging && delta.manhattanLength() > kDragThreshold) {
-        m_dragging = true;
-        m_longPress->stop();
-    }
     // Lists can be dragged with the mouse as with a finger.
-    if (m_dragging)
-        verticalScrollBar()->setValue(m_scrollStart - delta.y());
+    if (m_drag.move(event->globalPosition().toPoint()))
+        m_longPress->stop();
 }
 
 void CardListView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_longPress->stop();
-    if (event->button() != Qt::LeftButton || m_dragging || m_longPressed) {
-        m_dragging = false;
+    const bool dragged = m_drag.isDragging();
+    m_drag.release();
+    if (event->button() != Qt::LeftButton || dragged || m_longPressed)
         return;
-    }
     int row = -1;
     const QString button = hitTest(event->position().toPoint(), &row);
     if (row < 0 || row != m_pressRow)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/DragScroll.h"
 #include "db/Rows.h"
 
 #include <QAbstractListModel>
@@ -117,11 +118,9 @@ private:
     RowListModel *m_model;
     CardDelegate *m_delegate = nullptr;
     QTimer *m_longPress;
-    QPoint m_pressPos;
+    DragScroll m_drag;
     int m_pressRow = -1;
-    bool m_dragging = false;
     bool m_longPressed = false;
-    int m_scrollStart = 0;
     bool m_readAheadQueued = false;
 };
 

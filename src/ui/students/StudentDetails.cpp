@@ -253,6 +253,7 @@ StudentDetails::StudentDetails(const Row &student, QWidget *parent)
     layout->setSpacing(0);
 
     auto *bar = new AppBar(QStringLiteral("بيانات الطالب التفصيلية"), this);
+    bar->centreTitle();
     const QString studentId = m_student.value(QStringLiteral("stud_id")).toString();
     bar->addAction(AppBar::glyph(QStringLiteral("menu")), QStringLiteral("خيارات النظام"),
                    [this, studentId] { showOptionsDialog(studentId); })
@@ -373,9 +374,8 @@ StudentDetails::StudentDetails(const Row &student, QWidget *parent)
     for (const DateRow &date : dates)
         anyDate = anyDate || !missingText(s, date.key);
     if (anyDate) {
-        QWidget *box = section(QStringLiteral("التواريخ المهمة"), QStringLiteral("calendar"), &rows);
-        box->setObjectName(QStringLiteral("importantDates"));
-        body->addWidget(box);
+        body->addWidget(section(QStringLiteral("التواريخ المهمة"), QStringLiteral("calendar"), &rows,
+                                QStringLiteral("importantDates")));
         for (const DateRow &date : dates)
             if (!missingText(s, date.key))
                 addRow(rows, date.label, _formatDate(s.value(date.key)), date.color);
@@ -448,11 +448,12 @@ QWidget *StudentDetails::buildHeader()
     return header;
 }
 
-QWidget *StudentDetails::section(const QString &title, const QString &icon, QVBoxLayout **rows)
+QWidget *StudentDetails::section(const QString &title, const QString &icon, QVBoxLayout **rows, const QString &name)
 {
     auto *box = new QFrame(m_content);
-    box->setObjectName(QStringLiteral("detailsSection"));
-    box->setStyleSheet(QStringLiteral("#detailsSection { background: white; border-radius: 14px; }"));
+    box->setObjectName(name);
+    // Styled by its own name: a box named apart keeps the white of the others.
+    box->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 14px; }").arg(name));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(6);

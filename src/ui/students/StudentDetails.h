@@ -42,7 +42,8 @@ protected:
 
 private:
     QWidget *buildHeader();
-    QWidget *section(const QString &title, const QString &icon, QVBoxLayout **rows);
+    QWidget *section(const QString &title, const QString &icon, QVBoxLayout **rows,
+                     const QString &name = QStringLiteral("detailsSection"));
     void addRow(QVBoxLayout *rows, const QString &label, const QString &value, const QColor &color = QColor(),
                 bool bold = false);
     void fadeIn();

@@ -1,0 +1,33 @@
+#include "shell/StartupDatabase.h"
+
+#include "common/Dialogs.h"
+#include "db/DatabaseManager.h"
+
+#include <QLabel>
+#include <QMessageBox>
+
+namespace calvetra {
+
+bool openDatabaseAtStartUp()
+{
+    try {
+        DatabaseManager::instance().database();
+        return true;
+    } catch (const std::exception &error) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"),
+                        QStringLiteral("تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه."));
+        box.setObjectName(QStringLiteral("startupFailure"));
+        box.setTextFormat(Qt::PlainText);
+        // The path and SQLite's reason are Latin: isolated, they keep their order inside the Arabic.
+        box.setInformativeText(QStringLiteral("الملف: \u2068") + DatabaseManager::instance().databasePath() +
+                               QStringLiteral("\u2069\n\u2068") + QString::fromUtf8(error.what()) +
+                               QStringLiteral("\u2069"));
+        if (auto *details = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            details->setTextFormat(Qt::PlainText);
+        box.setLayoutDirection(Qt::RightToLeft);
+        execDialog(&box);
+        return false;
+    }
+}
+
+} // namespace calvetra
