@@ -159,6 +159,8 @@ private slots:
         click(save);
         QCOMPARE(lastMessage(), kAlreadySubscribed);
         QCOMPARE(subscriptions("student = 2 AND cycles = 1"), 1);
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
+            host.window.grab().save(QStringLiteral("/tmp/subscribe_refused.png"));
 
         // A pair stored twice before is refused too, and both of its rows stay listed.
         test::exec("INSERT INTO subscribe (student, cycles) VALUES (2, 2), (2, 2)");
