@@ -61,7 +61,7 @@ private slots:
                    "(1, 1, '2024-01-02 10:00:00'), (2, 1, '2024-01-03 10:00:00'), (3, 3, '2024-03-02 10:00:00'), "
                    "(4, 4, '2024-04-02 10:00:00'), (4, 4, '2024-04-03 10:00:00'), (1, 4, '2024-04-04 10:00:00'), "
                    "(2, 5, '2024-05-02 10:00:00')");
-        // علي's payment for cycle 2 has no subscription behind it and is never counted.
+        // علي's payment for cycle 2 has no subscription behind it: money taken in, owed by no one.
         test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) VALUES "
                    "(1, 1, 20000, 'د.ع', 'نقدي', '2024', '2024-01-05 10:00:00'), "
                    "(1, 1, 10000, 'د.ع', 'نقدي', '2024', '2024-01-20 09:00:00'), "
@@ -79,44 +79,38 @@ private slots:
         QTest::addColumn<QString>("teacher");
         QTest::addColumn<QList<qint64>>("cycles");
         QTest::addColumn<qint64>("cycle");
-        // total_paid, institute_revenue, teacher_revenue, total_revenue, remaining_or_required_revenue
+        // total_paid, institute_revenue, teacher_revenue, total_revenue, remaining_or_required_revenue,
+        // unsubscribed_paid
         QTest::addColumn<QList<double>>("money");
-        // enrolled, paying, non-paying
+        // enrolled, paying, non-paying, exempt
         QTest::addColumn<QList<qint64>>("counts");
 
         const QList<qint64> all{5, 4, 3, 2, 1};
-        QTest::newRow("two students, one paid")
-            << ""
-            << "" << all << qint64(1) << QList<double>{30000, 9000, 21000, 100000, 70000} << QList<qint64>{2, 1, 1};
-        QTest::newRow("no subscriptions")
-            << ""
-            << "" << all << qint64(2) << QList<double>{0, 0, 0, 0, 0} << QList<qint64>{0, 0, 0};
-        QTest::newRow("free student") << ""
-                                      << "" << all << qint64(3) << QList<double>{0, 0, 0, 40000, 40000}
-                                      << QList<qint64>{1, 0, 1};
-        QTest::newRow("subscribed twice counts once")
-            << ""
-            << "" << all << qint64(4) << QList<double>{90000, 45000, 45000, 120000, 30000} << QList<qint64>{2, 2, 0};
-        QTest::newRow("one student") << "1"
-                                     << "" << QList<qint64>{4, 1} << qint64(1)
-                                     << QList<double>{30000, 9000, 21000, 50000, 20000} << QList<qint64>{1, 1, 0};
-        QTest::newRow("one student, unpaid")
-            << "2"
-            << "" << QList<qint64>{5, 1} << qint64(1) << QList<double>{0, 0, 0, 50000, 50000} << QList<qint64>{1, 0, 1};
-        QTest::newRow("one student subscribed twice")
-            << "4"
-            << "" << QList<qint64>{4} << qint64(4) << QList<double>{20000, 10000, 10000, 60000, 40000}
-            << QList<qint64>{1, 1, 0};
-        QTest::newRow("one teacher") << ""
-                                     << "2" << QList<qint64>{3, 2} << qint64(3) << QList<double>{0, 0, 0, 40000, 40000}
-                                     << QList<qint64>{1, 0, 1};
-        QTest::newRow("teacher and student")
-            << "1"
-            << "1" << QList<qint64>{4, 1} << qint64(4) << QList<double>{70000, 35000, 35000, 60000, -10000}
-            << QList<qint64>{1, 1, 0};
+        QTest::newRow("two students, one paid") << "" << "" << all << qint64(1)
+                                                << QList<double>{30000, 9000, 21000, 100000, 70000, 0}
+                                                << QList<qint64>{2, 1, 1, 0};
+        QTest::newRow("a payment without a subscription")
+            << "" << "" << all << qint64(2) << QList<double>{500, 100, 400, 0, 0, 500} << QList<qint64>{0, 0, 0, 0};
+        QTest::newRow("free student owes nothing")
+            << "" << "" << all << qint64(3) << QList<double>{0, 0, 0, 0, 0, 0} << QList<qint64>{1, 0, 0, 1};
+        QTest::newRow("subscribed twice counts once") << "" << "" << all << qint64(4)
+                                                      << QList<double>{90000, 45000, 45000, 120000, 30000, 0}
+                                                      << QList<qint64>{2, 2, 0, 0};
+        QTest::newRow("one student") << "1" << "" << QList<qint64>{4, 1} << qint64(1)
+                                     << QList<double>{30000, 9000, 21000, 50000, 20000, 0}
+                                     << QList<qint64>{1, 1, 0, 0};
+        QTest::newRow("one student, unpaid") << "2" << "" << QList<qint64>{5, 1} << qint64(1)
+                                             << QList<double>{0, 0, 0, 50000, 50000, 0} << QList<qint64>{1, 0, 1, 0};
+        QTest::newRow("one student subscribed twice") << "4" << "" << QList<qint64>{4} << qint64(4)
+                                                      << QList<double>{20000, 10000, 10000, 60000, 40000, 0}
+                                                      << QList<qint64>{1, 1, 0, 0};
+        QTest::newRow("one teacher") << "" << "2" << QList<qint64>{3, 2} << qint64(2)
+                                     << QList<double>{500, 100, 400, 0, 0, 500} << QList<qint64>{0, 0, 0, 0};
+        QTest::newRow("teacher and student") << "1" << "1" << QList<qint64>{4, 1} << qint64(4)
+                                             << QList<double>{70000, 35000, 35000, 60000, -10000, 0}
+                                             << QList<qint64>{1, 1, 0, 0};
         QTest::newRow("student of another teacher")
-            << "3"
-            << "1" << QList<qint64>{} << qint64(0) << QList<double>{} << QList<qint64>{};
+            << "3" << "1" << QList<qint64>{} << qint64(0) << QList<double>{} << QList<qint64>{};
     }
 
     void report()
@@ -138,9 +132,35 @@ private slots:
         QCOMPARE(row.value("teacher_revenue").toDouble(), money[2]);
         QCOMPARE(row.value("total_revenue").toDouble(), money[3]);
         QCOMPARE(row.value("remaining_or_required_revenue").toDouble(), money[4]);
+        QCOMPARE(row.value("unsubscribed_paid").toDouble(), money[5]);
         QCOMPARE(row.value("enrolled_students").toLongLong(), counts[0]);
         QCOMPARE(row.value("paying_students").toLongLong(), counts[1]);
         QCOMPARE(row.value("non_paying_students").toLongLong(), counts[2]);
+        QCOMPARE(row.value("exempt_students").toLongLong(), counts[3]);
+    }
+
+    // A free student owes nothing and is exempt everywhere; what the student did pay is paid.
+    void freeStudentReadsTheSameEverywhere()
+    {
+        DatabaseManager &db = DatabaseManager::instance();
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) "
+                   "VALUES (3, 3, 5000, 'د.ع', 'نقدي', '2024')");
+        const Row report = rowWith(db.fetchCycleFinancialReport(), "cycle_id", 3);
+        QCOMPARE(report.value("total_paid").toDouble(), 5000.0);
+        QCOMPARE(report.value("total_revenue").toDouble(), 0.0);
+        QCOMPARE(report.value("remaining_or_required_revenue").toDouble(), 0.0);
+        QCOMPARE(report.value("exempt_students").toLongLong(), 1);
+        QCOMPARE(report.value("paying_students").toLongLong() + report.value("non_paying_students").toLongLong(), 0);
+
+        const Row state = rowWith(db.getCyclePayments(3), "stud_id", 3);
+        QCOMPARE(state.value("amount_paid").toDouble(), 5000.0);
+        QCOMPARE(state.value("amount_remaining").toDouble(), 0.0);
+        QCOMPARE(state.value("payment_status").toString(), QStringLiteral("معفي"));
+
+        const Row subscription = rowWith(db.getAllSubscribes(), "subscribe_id", 3);
+        QCOMPARE(subscription.value("amount_paid").toDouble(), 5000.0);
+        QCOMPARE(subscription.value("amount_remaining").toDouble(), 0.0);
+        QCOMPARE(subscription.value("payment_status").toString(), QStringLiteral("معفي"));
     }
 
     void reportRow()
@@ -170,6 +190,8 @@ private slots:
                                              "enrolled_students",
                                              "paying_students",
                                              "non_paying_students",
+                                             "exempt_students",
+                                             "unsubscribed_paid",
                                              "sub_id",
                                              "teach_id"}));
         QCOMPARE(row.value("title").toString(), QStringLiteral("مراجعة"));
@@ -266,7 +288,7 @@ private slots:
         QTest::newRow("partly paid") << qint64(1) << 30000.0 << 20000.0 << "دافع جزئياً"
                                      << "2024-01-20 09:00:00";
         QTest::newRow("unpaid") << qint64(2) << 0.0 << 50000.0 << "غير دافع" << QString();
-        QTest::newRow("free") << qint64(3) << 0.0 << 40000.0 << "معفي" << QString();
+        QTest::newRow("free") << qint64(3) << 0.0 << 0.0 << "معفي" << QString();
         QTest::newRow("twice, first") << qint64(4) << 20000.0 << 40000.0 << "دافع جزئياً"
                                       << "2024-04-06 10:00:00";
         QTest::newRow("twice, second") << qint64(5) << 20000.0 << 40000.0 << "دافع جزئياً"
@@ -318,20 +340,28 @@ private slots:
     void subscribeAndCancel()
     {
         DatabaseManager &db = DatabaseManager::instance();
-        // The same pair twice is allowed and still counted once.
-        QCOMPARE(db.addSubscribe("2", "1"), 8);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM subscribe WHERE student = 2 AND cycles = 1"), 2);
-        QCOMPARE(rowWith(db.fetchCycleFinancialReport(), "cycle_id", 1).value("enrolled_students").toLongLong(), 2);
+        // A second subscription of the same pair is refused and nothing is written.
+        QVERIFY(db.isSubscribed("1", "1"));
+        QCOMPARE(db.addSubscribe("1", "1"), 0);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM subscribe WHERE student = 1 AND cycles = 1"), 1);
+        QVERIFY(!db.isSubscribed("3", "1"));
+        QCOMPARE(db.addSubscribe("3", "1"), 8);
+        QVERIFY(db.isSubscribed("3", "1"));
+        // A pair stored twice before stays as it is (and counts once, see the report).
+        QCOMPARE(db.addSubscribe("4", "4"), 0);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM subscribe WHERE student = 4 AND cycles = 4"), 2);
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception, db.addSubscribe("404", "1"));
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception, db.addSubscribe("", "1"));
 
-        // Cancelling keeps the payments, which the report then no longer reaches.
+        // Cancelling keeps the payments: still money taken in for the cycle, owed by no one.
         QCOMPARE(db.deleteSubscribe(1), 1);
         QCOMPARE(db.deleteSubscribe(1), 0);
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay WHERE student = 1 AND cycles = 1"), 2);
         const Row row = rowWith(db.fetchCycleFinancialReport(), "cycle_id", 1);
-        QCOMPARE(row.value("total_paid").toDouble(), 0.0);
-        QCOMPARE(row.value("enrolled_students").toLongLong(), 1);
+        QCOMPARE(row.value("total_paid").toDouble(), 30000.0);
+        QCOMPARE(row.value("unsubscribed_paid").toDouble(), 30000.0);
+        QCOMPARE(row.value("enrolled_students").toLongLong(), 2); // زينب, and نور who is free
+        QCOMPARE(row.value("remaining_or_required_revenue").toDouble(), 50000.0);
     }
 
     void cycleWrites()

@@ -146,8 +146,37 @@ private slots:
                    "(1, 1, 500, 'د.ع', 'نقدي', '2025'), (1, 1, 200, 'د.ع', 'نقدي', '2025'), "
                    "(1, 3, 300, 'د.ع', 'نقدي', '2025')");
         QCOMPARE(figure("requiredEarnings", "total_amount_required").toDouble(), 1300.0);
-        QCOMPARE(figure("subscribe", "total_Subscribe").toInt(), 4);
+        QCOMPARE(figure("subscribe", "total_Subscribe").toInt(), 3); // علي's two rows are one subscription
         QCOMPARE(figure("cycles", "total_cycles").toInt(), 3);
+    }
+
+    // Money taken in and money owed add up to the cycle report's own figures: a free student owes
+    // nothing but what the student paid is taken in; a payment without a subscription is taken in
+    // and pays off no one's debt.
+    void figuresReconcileWithTheCycleReport()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي'), ('هدى')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO student (fullname, class, study, gender, isFree) VALUES "
+                   "('علي', 2, 'صباحي', 'ذكر', 0), ('نور', 2, 'صباحي', 'أنثى', 1), ('حسن', 2, 'صباحي', 'ذكر', 0)");
+        test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES "
+                   "(1000, 'د.ع', 30, 1, 1), (500, 'د.ع', 30, 2, 1)");
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (1, 1), (2, 1), (1, 2), (1, 2)");
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                   "(1, 1, 300, 'د.ع', 'نقدي', '2025'), (2, 1, 100, 'د.ع', 'نقدي', '2025'), "
+                   "(3, 1, 250, 'د.ع', 'نقدي', '2025')");
+
+        double paid = 0;
+        double owed = 0;
+        for (const Row &row : DatabaseManager::instance().fetchCycleFinancialReport()) {
+            paid += row.value("total_paid").toDouble();
+            owed += row.value("remaining_or_required_revenue").toDouble();
+        }
+        QCOMPARE(paid, 650.0);
+        QCOMPARE(owed, 700.0 + 500.0);
+        QCOMPARE(figure("PayAll", "total").toDouble(), paid);
+        QCOMPARE(figure("requiredEarnings", "total_amount_required").toDouble(), owed);
+        QCOMPARE(figure("subscribe", "total_Subscribe").toInt(), 3);
     }
 
     void degreeCountsStudentsNotSendings()

@@ -146,6 +146,52 @@ private slots:
         QCOMPARE(form, QStringLiteral("منذُ 1 دقيقة"));
     }
 
+    // The moment a payment stamp stands for, on the computer's clock: 22:30 UTC is 01:30 the next
+    // day in Baghdad.
+    void localFromDatabase_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("UTC stamp") << "2024-03-05 22:30:00"
+                                   << "2024-03-06 01:30:00";
+        QTest::newRow("form text stays") << "2024-03-05 22:30:00.000"
+                                         << "2024-03-05 22:30:00";
+        QTest::newRow("zone named") << "2024-03-05T22:30:00Z"
+                                    << "2024-03-06 01:30:00";
+        QTest::newRow("no date") << "null" << QString();
+    }
+
+    void localFromDatabase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, local);
+        const QDateTime moment = calvetra::localFromDatabase(stored);
+        QCOMPARE(moment.isValid(), !local.isNull());
+        if (moment.isValid())
+            QCOMPARE(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), local);
+    }
+
+    // Words written beside the figures must tell the amount the figures show.
+    void shownWholeAmount_data()
+    {
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<qint64>("whole");
+        QTest::newRow("half up") << QVariant(1500.5) << qint64(1501);
+        QTest::newRow("down") << QVariant(1500.4) << qint64(1500);
+        QTest::newRow("text") << QVariant("2500.75") << qint64(2501);
+        QTest::newRow("negative half") << QVariant(-2.5) << qint64(-3);
+        QTest::newRow("absent") << QVariant() << qint64(0);
+    }
+
+    void shownWholeAmount()
+    {
+        QFETCH(QVariant, amount);
+        QFETCH(qint64, whole);
+        QCOMPARE(calvetra::shownWholeAmount(amount), std::optional<qint64>(whole));
+        QCOMPARE(TextMoney(amount).remove(QLatin1Char(',')).remove(QChar(0x200E)), QString::number(whole));
+        QVERIFY(!calvetra::shownWholeAmount(QStringLiteral("abc")));
+    }
+
     void formatDateOnly_data()
     {
         QTest::addColumn<QVariant>("value");

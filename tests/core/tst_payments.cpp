@@ -163,6 +163,9 @@ private slots:
         QTest::newRow("not a number") << qint64(1) << qint64(1) << std::numeric_limits<double>::quiet_NaN()
                                       << "2024-2025"
                                       << "the amount is not a number";
+        QTest::newRow("zero") << qint64(1) << qint64(1) << 0.0 << "2024-2025" << "the amount is not above zero";
+        QTest::newRow("negative") << qint64(1) << qint64(1) << -500.0 << "2024-2025"
+                                  << "the amount is not above zero";
     }
 
     void failedInsertIsNotClaimed()

@@ -3,6 +3,7 @@
 #include "print/Receipt.h"
 #include "settings/AppSettings.h"
 #include "text/ArabicNumberWords.h"
+#include "text/Formats.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ctime>
 
 using namespace calvetra;
 
@@ -63,6 +65,9 @@ private slots:
     {
         QVERIFY(m_temp.isValid());
         qputenv("TMPDIR", m_temp.path().toUtf8());
+        // The stored stamps are UTC; the receipt prints the time of Baghdad (UTC+3).
+        qputenv("TZ", "Asia/Baghdad");
+        tzset();
     }
 
     void init()
@@ -100,19 +105,43 @@ private slots:
         const PrintOutcome outcome = printReceipt(payment(7, "زينب علي"));
         QVERIFY(outcome.ok());
         const QString text = pageText(outcome.filePath);
-        // The stored stamp as stored, in the long form split at the space.
+        // The stamp in local time, in the long form split at the space.
         // Text extraction reads the right-to-left line backwards.
         QVERIFY2(text.contains("2024-03-05") || text.contains("05-03-2024"), qPrintable(text));
-        QVERIFY2(text.contains("08:04:09.000"), qPrintable(text));
-        QVERIFY(text.contains("1,501") || text.contains("501,1")); // the money text rounds; the words keep the whole
+        QVERIFY2(text.contains("11:04:09.000"), qPrintable(text));
+        QVERIFY(text.contains("1,501") || text.contains("501,1"));
         QVERIFY(text.contains("2024-2025") || text.contains("2025-2024"));
         QVERIFY(text.contains("07700000000"));
-
-        QCOMPARE(amountInWords(1500.75), ArabicNumberWords::convert("1500"));
         QCOMPARE(amountInWords(QStringLiteral("abc")), QString());
-        const ReceiptStamp stamp = receiptStamp(QStringLiteral("2024-03-05 08:04:09"));
-        QCOMPARE(stamp.date, QStringLiteral("2024-03-05"));
-        QCOMPARE(stamp.time, QStringLiteral("08:04:09.000"));
+    }
+
+    // Figures and words tell the same whole amount.
+    void wordsFollowTheFigures_data()
+    {
+        QTest::addColumn<QVariant>("money");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("half up") << QVariant(1500.5) << "1501";
+        QTest::newRow("three quarters") << QVariant(1500.75) << "1501";
+        QTest::newRow("quarter") << QVariant(1500.25) << "1500";
+        QTest::newRow("whole") << QVariant(qint64(25000)) << "25000";
+    }
+
+    void wordsFollowTheFigures()
+    {
+        QFETCH(QVariant, money);
+        QFETCH(QString, whole);
+        QCOMPARE(amountInWords(money), ArabicNumberWords::convert(whole));
+        QCOMPARE(TextMoney(money).remove(QLatin1Char(',')), whole);
+    }
+
+    // 22:30 UTC is already the next day in Baghdad.
+    void stampInLocalTime()
+    {
+        const ReceiptStamp late = receiptStamp(QStringLiteral("2024-03-05 22:30:00"));
+        QCOMPARE(late.date, QStringLiteral("2024-03-06"));
+        QCOMPARE(late.time, QStringLiteral("01:30:00.000"));
+        const ReceiptStamp none = receiptStamp(QStringLiteral("null"));
+        QVERIFY(none.date.isEmpty() && none.time.isEmpty());
     }
 
     void studentNameCannotLeaveTheTemporaryFolder()

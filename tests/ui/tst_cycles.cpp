@@ -9,8 +9,12 @@
 #include "cycles/CyclesEdit.h"
 #include "cycles/CyclesManagement.h"
 #include "db/DatabaseManager.h"
+#include "payments/CyclesDashboard.h"
 #include "settings/Preferences.h"
 #include "shell/Theme.h"
+#include "subscriptions/SubscribeCardDelegate.h"
+#include "subscriptions/SubscribeManagement.h"
+#include "text/Formats.h"
 
 #include <QAbstractItemModelTester>
 #include <QCalendarWidget>
@@ -401,6 +405,79 @@ private slots:
                  1);
         closeScreen(edit);
         QCOMPARE(screen->rows().first().value("cost").toDouble(), 60000.0);
+    }
+
+    // The edit form shows the stored amounts as the user would type them.
+    void editShowsAmountsAsTyped_data()
+    {
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hundred thousand") << 100000.0 << "100000";
+        QTest::newRow("a million") << 1e6 << "1000000";
+        QTest::newRow("half") << 2500.5 << "2500.5";
+        QTest::newRow("quarter") << 0.25 << "0.25";
+    }
+
+    void editShowsAmountsAsTyped()
+    {
+        QFETCH(double, cost);
+        QFETCH(QString, shown);
+        test::exec(QStringLiteral("INSERT INTO cycles (cost, currency, percentage, teacher, subject) "
+                                  "VALUES (%1, 'د.ع', 12.5, 1, 1)")
+                       .arg(cost, 0, 'f', 2));
+        Host host;
+        auto *screen = host.open(new CyclesManagement);
+        clickCard(screen->list(), 0, QStringLiteral("edit"));
+        auto *edit = host.top<CyclesEdit>();
+        QVERIFY(edit);
+        QCOMPARE(text(edit, "cost"), shown);
+        QCOMPARE(text(edit, "percentage"), QStringLiteral("12.5"));
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB") && cost == 100000.0)
+            host.window.grab().save(QStringLiteral("/tmp/cycles_edit_amount.png"));
+    }
+
+    // A free student owes nothing and reads as exempt on the cycle card, the cycle overview and the
+    // subscription list; what the student paid is paid on all three.
+    void freeStudentAgreesOnThreeScreens()
+    {
+        test::exec("INSERT INTO student (fullname, class, study, gender, isFree) VALUES "
+                   "('علي', 2, 'صباحي', 'ذكر', 0), ('نور', 2, 'صباحي', 'أنثى', 1)");
+        test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) "
+                   "VALUES (40000, 'د.ع', 30, 1, 1)");
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (1, 1), (2, 1)");
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) "
+                   "VALUES (2, 1, 5000, 'د.ع', 'نقداً', '2024')");
+        Host host;
+
+        auto *cycles = host.open(new CyclesManagement);
+        clickCard(cycles->list(), 0, QStringLiteral("finance"));
+        const QStringList card = cycles->delegate()->texts(cycles->rows().first());
+        QCOMPARE(after(card, QStringLiteral("الطلاب المسجلين")), QStringLiteral("2"));
+        QCOMPARE(after(card, QStringLiteral("مدفوع")), QStringLiteral("0"));
+        QCOMPARE(after(card, QStringLiteral("غير مدفوع")), QStringLiteral("1"));
+        QCOMPARE(after(card, QStringLiteral("معفي")), QStringLiteral("1"));
+        QCOMPARE(after(card, QStringLiteral("المبلغ المدفوع")), QStringLiteral("5,000 د.ع"));
+        QCOMPARE(after(card, QStringLiteral("الإيراد الإجمالي")), QStringLiteral("40,000 د.ع"));
+        QCOMPARE(after(card, QStringLiteral("الإيراد المطلوب")), QStringLiteral("40,000 د.ع"));
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
+            host.window.grab().save(QStringLiteral("/tmp/free_cycle_card.png"));
+
+        auto *overview = host.open(new CyclesDashboard(QStringLiteral("1")));
+        const Row free = overview->list()->rowModel()->rowAt(1);
+        QCOMPARE(free.value("student_name").toString(), QStringLiteral("نور"));
+        QCOMPARE(TextMoney(free.value("amount_paid")), QStringLiteral("5,000"));
+        QCOMPARE(TextMoney(free.value("amount_remaining")), QStringLiteral("0"));
+        QCOMPARE(free.value("payment_status").toString(), QStringLiteral("معفي"));
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
+            host.window.grab().save(QStringLiteral("/tmp/free_cycle_dashboard.png"));
+
+        auto *subscriptions = host.open(new SubscribeManagement(QStringLiteral("2")));
+        const QStringList line = subscriptions->delegate()->texts(subscriptions->rows().first());
+        QVERIFY(line.contains(QStringLiteral("⏳ معفي")));
+        QCOMPARE(after(line, QStringLiteral("المبلغ المدفوع:")), QStringLiteral("5,000 د.ع"));
+        QCOMPARE(after(line, QStringLiteral("✓ المبلغ المتبقي:")), QStringLiteral("0 د.ع"));
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
+            host.window.grab().save(QStringLiteral("/tmp/free_subscriptions.png"));
     }
 
     void deleteIsRefusedWhileStudentsAreSubscribed()

@@ -180,6 +180,55 @@ private slots:
         QCOMPARE(again.shown.amount, amount);
     }
 
+    // The edit dialog shows the stored amount as the user would type it.
+    void editShowsTheAmountAsTyped_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hundred thousand") << 100000.0 << "100000";
+        QTest::newRow("a million") << 1e6 << "1000000";
+        QTest::newRow("half") << 2500.5 << "2500.5";
+        QTest::newRow("quarter") << 0.25 << "0.25";
+    }
+
+    void editShowsTheAmountAsTyped()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, shown);
+        DatabaseManager::instance().insertExpense({{"category", "ايجار"}, {"amount", amount}});
+        m_screen->getData();
+        DialogScript script(std::nullopt);
+        emit m_screen->list()->buttonClicked(QStringLiteral("edit"), 0);
+        QCOMPARE(script.title, QStringLiteral("تعديل مصروف"));
+        QCOMPARE(script.shown.amount, shown);
+    }
+
+    // An expense deleted behind the list's back: editing or deleting it fails and the list reloads.
+    void vanishedExpenseIsAFailure()
+    {
+        const qint64 id = DatabaseManager::instance().insertExpense({{"category", "ايجار"}, {"amount", 90000}});
+        m_screen->getData();
+        QCOMPARE(m_screen->list()->model()->rowCount(), 1);
+        test::exec("DELETE FROM expenses");
+        {
+            DialogScript script(Entry{"ايجار", "95000", ""});
+            m_screen->_showExpenseDialog(id, "ايجار", "90000", "");
+        }
+        QCOMPARE(popupText(), QStringLiteral("لم يتم حفظ التعديلات"));
+        QCOMPARE(m_screen->list()->model()->rowCount(), 0);
+        QCOMPARE(count(), 0);
+
+        DatabaseManager::instance().insertExpense({{"category", "ماء"}, {"amount", 100}});
+        m_screen->getData();
+        test::exec("DELETE FROM expenses");
+        {
+            DeleteScript answer(true);
+            m_screen->_deleteExpense(m_screen->list()->rowModel()->rowAt(0).value("expense_id").toLongLong());
+        }
+        QCOMPARE(popupText(), QStringLiteral("لم يتم حذف بنجاح"));
+        QCOMPARE(m_screen->list()->model()->rowCount(), 0);
+    }
+
     void closedEditLeavesItsValuesForTheNextAdd()
     {
         {

@@ -2,6 +2,7 @@
 #include "common/BottomSheet.h"
 #include "common/CameraScannerPage.h"
 #include "common/CardList.h"
+#include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <ctime>
 
 using namespace calvetra;
 
@@ -83,6 +85,9 @@ private slots:
     {
         Theme::apply(*qApp);
         Navigator::setAnimationsEnabled(false);
+        // Payment stamps are stored in UTC and shown on the clock of Baghdad (UTC+3).
+        qputenv("TZ", "Asia/Baghdad");
+        tzset();
     }
 
     void init()
@@ -100,10 +105,12 @@ private slots:
                    "('مريم', 2, 'B', 'صباحي', 'أنثى', 1)");
         test::exec("INSERT INTO cycles (title, cost, currency, percentage, teacher, subject, day, time_start, "
                    "time_end) VALUES ('دورة الصيف', 150000, 'د.ع', 30, 1, 1, 'الأحد', '8:00 AM', '10:00 AM')");
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (1, 1), (2, 1)");
     }
 
     void cleanup()
     {
+        setDialogHook({});
         m_docs.reset();
         AppSettings::reset();
     }
@@ -119,6 +126,12 @@ private slots:
                                   << "يرجى إدخال رقم صحيح" << qint64(0);
         QTest::newRow("empty") << ""
                                << "يرجى ملئ كل الحقول المطلوبة" << qint64(0);
+        QTest::newRow("zero") << "0"
+                              << "يرجى إدخال رقم صحيح" << qint64(0);
+        QTest::newRow("zero with decimals") << "0.00"
+                                            << "يرجى إدخال رقم صحيح" << qint64(0);
+        QTest::newRow("negative") << "-500"
+                                  << "يرجى إدخال رقم صحيح" << qint64(0);
         QTest::newRow("amount") << "25000"
                                 << "تم الحفظ بنجاح" << qint64(1);
         QTest::newRow("arabic digits") << "٢٥٠٠٠٫٥"
@@ -165,6 +178,7 @@ private slots:
     void failedSaveSaysSoAndLeavesTheFormReady()
     {
         Frame frame;
+        setDialogHook([](QDialog *dialog) { dialog->accept(); }); // not subscribed: go on
         auto *form = new Pay_Add("999", "1"); // no such student: the insert is refused
         SlideRightRoute(form);
         QVERIFY(!form->findChild<QComboBox *>("cycleBox")->isVisible());
@@ -176,6 +190,74 @@ private slots:
         QVERIFY(!form->isBusy());
         QVERIFY(form->findChild<QPushButton *>("saveButton")->isVisible());
         QCOMPARE(payCount(), 0);
+    }
+
+    // A payment for a cycle the student is not subscribed to is asked about first.
+    void payAddWarnsWithoutASubscription_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+
+    void payAddWarnsWithoutASubscription()
+    {
+        QFETCH(bool, goOn);
+        QStringList asked;
+        setDialogHook([&asked, goOn](QDialog *dialog) {
+            asked << dialog->objectName();
+            auto *confirm = qobject_cast<ConfirmationDialog *>(dialog);
+            QVERIFY(confirm);
+            (goOn ? confirm->confirmButton() : confirm->cancelButton())->click();
+        });
+        Frame frame;
+        auto *form = new Pay_Add("3", "1"); // مريم is not subscribed
+        SlideRightRoute(form);
+        form->findChild<QLineEdit *>("amountField")->setText("1000");
+        showMessage(QStringLiteral("-"), form);
+        form->save();
+        QCOMPARE(asked, QStringList{QStringLiteral("notSubscribedDialog")});
+        QCOMPARE(payCount(), goOn ? 1 : 0);
+        QCOMPARE(popupText(), goOn ? QStringLiteral("تم الحفظ بنجاح") : QStringLiteral("-"));
+
+        // A subscribed student is not asked.
+        asked.clear();
+        auto *subscribed = new Pay_Add("1", "1");
+        SlideRightRoute(subscribed);
+        subscribed->findChild<QLineEdit *>("amountField")->setText("1000");
+        subscribed->save();
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(payCount(), goOn ? 2 : 1);
+    }
+
+    // The stored UTC stamp is shown on the computer's clock, in figures and in words alike.
+    void detailsShowLocalTimeAndAgreeingWords_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("morning") << "2024-03-05 08:04:09"
+                                 << "2024-3-5"
+                                 << "11:4:9";
+        QTest::newRow("late evening is the next day") << "2024-03-05 22:30:00"
+                                                      << "2024-3-6"
+                                                      << "1:30:0";
+    }
+
+    void detailsShowLocalTimeAndAgreeingWords()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        const qint64 payId = *DatabaseManager::instance().insertPay(1, 1, 1500.5, "د.ع", "نقداً", "2024-2025");
+        test::exec(QStringLiteral("UPDATE pay SET date = '%1'").arg(stored));
+        Frame frame;
+        auto *details = new PayDetails(*DatabaseManager::instance().getPaymentDetails(payId));
+        SlideRightRoute(details);
+        QCOMPARE(label(details, "moneyLine"), QStringLiteral("المبلغ: 1,501 د.ع"));
+        QCOMPARE(label(details, "wordsLine"), QStringLiteral("المبلغ كتابتاً: ") + ArabicNumberWords::convert("1501"));
+        QCOMPARE(label(details, "dateLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("التاريخ: ") + date);
+        QCOMPARE(label(details, "timeLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("الوقت: ") + time);
     }
 
     void listShowsPaymentsAndOpensTheirDetails()
@@ -196,9 +278,7 @@ private slots:
         auto *details = frame.top<PayDetails>();
         QVERIFY(details);
         QCOMPARE(label(details, "moneyLine"), QStringLiteral("المبلغ: 1,501 د.ع"));
-        QCOMPARE(label(details, "wordsLine"), QStringLiteral("المبلغ كتابتاً: ") + ArabicNumberWords::convert("1500"));
-        QCOMPARE(label(details, "dateLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("التاريخ: 2024-3-5"));
-        QCOMPARE(label(details, "timeLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("الوقت: 8:4:9"));
+        QCOMPARE(label(details, "wordsLine"), QStringLiteral("المبلغ كتابتاً: ") + ArabicNumberWords::convert("1501"));
 
         // A successful delete closes the sheet and the details; the list reloads.
         details->findChild<QPushButton *>("deleteButton")->click();
@@ -277,7 +357,7 @@ private slots:
 
     void dashboardShowsEachStudentsState()
     {
-        test::exec("INSERT INTO subscribe (student, cycles) VALUES (1, 1), (2, 1), (3, 1)");
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (3, 1)");
         DatabaseManager::instance().insertPay(1, 1, 50000, "د.ع", "نقداً", "2024-2025");
         Frame frame;
         auto *dashboard = new CyclesDashboard("1");

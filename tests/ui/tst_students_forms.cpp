@@ -134,6 +134,25 @@ private slots:
         QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 0);
     }
 
+    // Both presses of a double click reach the form after the first save has run; the second
+    // finds the button still held and registers nobody.
+    void doublePressRegistersOnce()
+    {
+        Window w;
+        auto *form = new StudentAdd;
+        SlideRightRoute(form);
+        child<QLineEdit>(form, "nameField")->setText(QStringLiteral("سارة"));
+        select(form, "levelBox", QStringLiteral("رابع ابتدائي"));
+        auto *save = child<QPushButton>(form, "saveButton");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 1);
+        // Pressed again on purpose later, the same student is registered again, as before.
+        QTRY_VERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 2);
+    }
+
     void formSavesEveryFieldAndReadsItBack()
     {
         Window w;

@@ -144,17 +144,37 @@ private slots:
         if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
             host.window.grab().save(QStringLiteral("/tmp/subscribe_add.png"));
 
-        // Twice: two subscriptions, both listed.
-        click(form->findChild<QWidget *>(QStringLiteral("saveButton")));
+        // A double press saves once: the button is held through the second press.
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("saveButton"));
+        click(save);
         QCOMPARE(lastMessage(), QStringLiteral("تم الاضافة بنجاح"));
-        click(form->findChild<QWidget *>(QStringLiteral("saveButton")));
-        QCOMPARE(subscriptions("student = 2 AND cycles = 1"), 2);
-        QCOMPARE(subscriptions(), 2);
+        QVERIFY(!save->isEnabled());
+        showMessage(QStringLiteral("-"), form);
+        click(save);
+        QCOMPARE(lastMessage(), QStringLiteral("-"));
+        QCOMPARE(subscriptions("student = 2 AND cycles = 1"), 1);
+
+        // Pressed again later, the same pair is refused.
+        QTRY_VERIFY(save->isEnabled());
+        click(save);
+        QCOMPARE(lastMessage(), kAlreadySubscribed);
+        QCOMPARE(subscriptions("student = 2 AND cycles = 1"), 1);
+        if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
+            host.window.grab().save(QStringLiteral("/tmp/subscribe_refused.png"));
+
+        // A pair stored twice before is refused too, and both of its rows stay listed.
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (2, 2), (2, 2)");
+        cycles->setCurrentIndex(0);
+        emit cycles->activated(0);
+        QTRY_VERIFY(save->isEnabled());
+        click(save);
+        QCOMPARE(lastMessage(), kAlreadySubscribed);
+        QCOMPARE(subscriptions(), 3);
 
         auto *list = host.open(new SubscribeManagement(QStringLiteral("2")));
         QAbstractItemModelTester tester(list->list()->model());
-        QCOMPARE(list->list()->model()->rowCount(), 2);
-        const QStringList texts = list->delegate()->texts(list->rows().first());
+        QCOMPARE(list->list()->model()->rowCount(), 3);
+        const QStringList texts = list->delegate()->texts(list->rows().last());
         QCOMPARE(texts.at(1), QStringLiteral("زينب"));
         QCOMPARE(after(texts, QStringLiteral("تكلفة الكورس:")), QStringLiteral("50,000 د.ع"));
         QVERIFY(texts.contains(QStringLiteral("⏳ غير دافع")));

@@ -162,8 +162,9 @@ private slots:
         QCOMPARE(rows[0].value(QStringLiteral("gender")).toString(), QStringLiteral("أنثى"));
         QCOMPARE(rows[0].value(QStringLiteral("specialty")).toString(), QStringLiteral("فيزياء"));
 
-        // The next teacher needs only a name.
+        // The next teacher needs only a name, once the button is back from the first save.
         field(screen, "nameField")->setText(QStringLiteral("مريم"));
+        QTRY_VERIFY(screen->findChild<QPushButton *>(QStringLiteral("saveButton"))->isEnabled());
         click(screen, "saveButton");
         QCOMPARE(DatabaseManager::instance().getTeachers().size(), 2);
     }

@@ -190,17 +190,23 @@ public:
 
     // One report row per cycle, newest first. An empty id means "not restricted": with a teacher id
     // only that teacher's cycles, with a student id only that student's cycles and figures.
-    // Each payment counts once however often its student is subscribed. Never throws: a failure is
-    // logged and gives an empty list.
+    // Each payment counts once however often its student is subscribed. total_paid is every payment
+    // for the cycle (unsubscribed_paid of it from students not subscribed); free students
+    // (exempt_students) owe nothing, so total_revenue and the remaining amount leave them out.
+    // Never throws: a failure is logged and gives an empty list.
     Rows fetchCycleFinancialReport(const QString &studentId = QString(), const QString &teacherId = QString());
-    // One payment state row per student subscribed to the cycle, by stud_id. Throws on error.
+    // One payment state row per student subscribed to the cycle, by stud_id. A free student shows
+    // what was paid, 0 remaining and "معفي". Throws on error.
     Rows getCyclePayments(qint64 cycleId);
 
     // One row per subscription, newest first; all of them, or one student's (empty id: all).
     // `limit` rows from `offset` (a negative limit: all of them).
     Rows getAllSubscribes(const QString &studentId = QString(), int limit = -1, int offset = 0);
-    // The new subscribe_id. Throws when the student or cycle does not exist.
+    // The new subscribe_id, or 0 when the student is already subscribed to the cycle (nothing is
+    // written). Throws when the student or cycle does not exist.
     qint64 addSubscribe(const QString &studentId, const QString &cycleId);
+    // Whether the student has a subscription to the cycle. Throws on error.
+    bool isSubscribed(const QString &studentId, const QString &cycleId);
     // Rows deleted. The student's payments stay.
     int deleteSubscribe(qint64 subscribeId);
 
@@ -239,7 +245,8 @@ public:
     // ===== Payments and expenses (store/payments.cpp) =====
 
     // Records one payment (a new row on every call); screens pass the academic year in force,
-    // AppSettings::current().theYear. The new pay_id, or nothing when no row was written (logged).
+    // AppSettings::current().theYear. The new pay_id, or nothing when no row was written (logged),
+    // as for an amount of 0 or below.
     std::optional<qint64> insertPay(qint64 studentId, qint64 cycleId, double money, const QString &currency,
                                     const QString &paymentMethod, const QString &year);
     // Every payment, or only the given student's when studentId is not empty; newest first.

@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QPainterPath>
-#include <cmath>
+#include <cstdlib>
 
 namespace calvetra {
 
@@ -99,10 +99,7 @@ qreal drawBand(TableDocument &doc, const InstituteHeader &header, qreal top)
 
 ReceiptStamp receiptStamp(const QVariant &stored)
 {
-    const QString value = stored.toString().trimmed();
-    QDateTime stamp = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!stamp.isValid())
-        stamp = QDateTime::fromString(value, Qt::ISODateWithMs);
+    const QDateTime stamp = localFromDatabase(stored.toString());
     if (!stamp.isValid())
         return {};
     const QStringList parts = stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).split(QLatin1Char(' '));
@@ -111,11 +108,10 @@ ReceiptStamp receiptStamp(const QVariant &stored)
 
 QString amountInWords(const QVariant &money)
 {
-    bool ok = false;
-    const double value = money.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e14)
+    const std::optional<qint64> whole = shownWholeAmount(money);
+    if (!whole || std::llabs(*whole) >= 100'000'000'000'000LL)
         return {};
-    return ArabicNumberWords::convert(QString::number(static_cast<qint64>(std::trunc(value))));
+    return ArabicNumberWords::convert(QString::number(*whole));
 }
 
 DocumentBuilder receiptDocument(const Row &payment, const InstituteHeader &header)

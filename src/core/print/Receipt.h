@@ -7,7 +7,8 @@
 namespace calvetra {
 
 // The date and the time of a stored payment stamp as the receipt prints them: "2024-03-05" and
-// "08:04:09.000", taken as stored (no time-zone change). Empty texts for a stamp that does not read.
+// "08:04:09.000", in the computer's own zone (the stamp is UTC). Empty texts for a stamp that does
+// not read.
 struct ReceiptStamp
 {
     QString date;
@@ -16,7 +17,7 @@ struct ReceiptStamp
 
 ReceiptStamp receiptStamp(const QVariant &stored);
 
-// The whole part of an amount in Arabic words (the fraction is dropped).
+// An amount in Arabic words: the same whole amount its money text shows (1500.5 reads as 1501).
 QString amountInWords(const QVariant &money);
 
 // The one-page receipt of a payment row (keys pay_id, student, teacher, cost, cycles_currency,

@@ -1,4 +1,5 @@
 #include "db/DatabaseManager.h"
+#include "store/MoneyRules.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
@@ -106,47 +107,49 @@ Rows DatabaseManager::fetchCycleFinancialReport(const QString &studentId, const 
         // so one student's or one teacher's report never reads the whole payment table.
         QString subscribed, payments;
         if (oneStudent) {
-            subscribed = QStringLiteral(" WHERE student = ?1");
+            subscribed = QStringLiteral(" WHERE s.student = ?1");
             payments = QStringLiteral(" WHERE student = ?1");
         } else if (oneTeacher) {
-            subscribed = QStringLiteral(" WHERE cycles IN (SELECT cycle_id FROM cycles WHERE teacher = ?2)");
-            payments = subscribed;
+            payments = QStringLiteral(" WHERE cycles IN (SELECT cycle_id FROM cycles WHERE teacher = ?2)");
+            subscribed = QStringLiteral(" WHERE s.cycles IN (SELECT cycle_id FROM cycles WHERE teacher = ?2)");
         }
 
-        // A student's payments for a cycle are summed once and count only while the student is
-        // subscribed to it, however many times.
-        QString sql =
-            QStringLiteral("WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe") +
-            subscribed +
-            QStringLiteral(" GROUP BY cycles), "
-                           "paid AS (SELECT cycles, student, SUM(money) AS money FROM pay") +
-            payments +
-            QStringLiteral(
-                " GROUP BY cycles, student), "
-                "paying AS (SELECT cycles, COUNT(*) AS students, SUM(money) AS money FROM paid "
-                "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = paid.cycles AND s.student = paid.student) "
-                "GROUP BY cycles) "
-                "SELECT c.cycle_id, c.title, c.duration, c.startDate, c.endDate, c.cost, c.day, c.time_start, "
-                "c.time_end, c.currency, "
-                "c.percentage AS institute_percentage, "
-                "100 - c.percentage AS teacher_percentage, "
-                "IFNULL(pg.money, 0) AS total_paid, "
-                "c.percentage / 100.0 * IFNULL(pg.money, 0) AS institute_revenue, "
-                "(100 - c.percentage) / 100.0 * IFNULL(pg.money, 0) AS teacher_revenue, "
-                "c.cost * IFNULL(e.students, 0) AS total_revenue, "
-                "c.cost * IFNULL(e.students, 0) - IFNULL(pg.money, 0) AS remaining_or_required_revenue, "
-                "t.fullname AS teacher_name, "
-                "sub.sub_title AS subject_title, "
-                "c.date AS cycle_date, "
-                "IFNULL(e.students, 0) AS enrolled_students, "
-                "IFNULL(pg.students, 0) AS paying_students, "
-                "IFNULL(e.students, 0) - IFNULL(pg.students, 0) AS non_paying_students, "
-                "sub.sub_id, t.teach_id "
-                "FROM cycles c ");
+        QString sql = QStringLiteral("WITH enrolled AS (") + QLatin1String(money::kSubscribers) + subscribed +
+                      QStringLiteral("), paid AS (") + QLatin1String(money::kPaidPairs) + payments +
+                      QStringLiteral(" GROUP BY cycles, student), "
+                                     "taken AS (SELECT cycles, SUM(money) AS money FROM paid GROUP BY cycles), "
+                                     "figures AS (SELECT e.cycles AS cycles, COUNT(*) AS students, "
+                                     "SUM(e.free) AS exempt, SUM(1 - e.free) AS owing, "
+                                     "SUM(CASE WHEN e.free = 0 AND p.money > 0 THEN 1 ELSE 0 END) AS paying, "
+                                     "SUM(IFNULL(p.money, 0)) AS subscribed_paid, SUM(") +
+                      QLatin1String(money::kOwed) +
+                      QStringLiteral(
+                          ") AS owed "
+                          "FROM enrolled e JOIN cycles c ON c.cycle_id = e.cycles "
+                          "LEFT JOIN paid p ON p.cycles = e.cycles AND p.student = e.student GROUP BY e.cycles) "
+                          "SELECT c.cycle_id, c.title, c.duration, c.startDate, c.endDate, c.cost, c.day, "
+                          "c.time_start, c.time_end, c.currency, "
+                          "c.percentage AS institute_percentage, "
+                          "100 - c.percentage AS teacher_percentage, "
+                          "IFNULL(tk.money, 0) AS total_paid, "
+                          "c.percentage / 100.0 * IFNULL(tk.money, 0) AS institute_revenue, "
+                          "(100 - c.percentage) / 100.0 * IFNULL(tk.money, 0) AS teacher_revenue, "
+                          "c.cost * IFNULL(f.owing, 0) AS total_revenue, "
+                          "IFNULL(f.owed, 0) AS remaining_or_required_revenue, "
+                          "t.fullname AS teacher_name, "
+                          "sub.sub_title AS subject_title, "
+                          "c.date AS cycle_date, "
+                          "IFNULL(f.students, 0) AS enrolled_students, "
+                          "IFNULL(f.paying, 0) AS paying_students, "
+                          "IFNULL(f.owing, 0) - IFNULL(f.paying, 0) AS non_paying_students, "
+                          "IFNULL(f.exempt, 0) AS exempt_students, "
+                          "IFNULL(tk.money, 0) - IFNULL(f.subscribed_paid, 0) AS unsubscribed_paid, "
+                          "sub.sub_id, t.teach_id "
+                          "FROM cycles c ");
         // For one student only the cycles the student is subscribed to.
-        sql += oneStudent ? QStringLiteral("JOIN enrolled e ON e.cycles = c.cycle_id ")
-                          : QStringLiteral("LEFT JOIN enrolled e ON e.cycles = c.cycle_id ");
-        sql += QStringLiteral("LEFT JOIN paying pg ON pg.cycles = c.cycle_id "
+        sql += oneStudent ? QStringLiteral("JOIN figures f ON f.cycles = c.cycle_id ")
+                          : QStringLiteral("LEFT JOIN figures f ON f.cycles = c.cycle_id ");
+        sql += QStringLiteral("LEFT JOIN taken tk ON tk.cycles = c.cycle_id "
                               "LEFT JOIN teachers t ON c.teacher = t.teach_id "
                               "LEFT JOIN subjects sub ON c.subject = sub.sub_id "
                               "WHERE 1=1");
@@ -170,21 +173,25 @@ Rows DatabaseManager::getCyclePayments(qint64 cycleId)
 {
     SQLite::Database &db = database();
     // Students subscribed twice are listed once, with their payments counted once.
-    SQLite::Statement query(
-        db, "SELECT s.stud_id, s.fullname AS student_name, "
-            "IFNULL(p.payments, 0) AS payments_count, "
-            "CASE WHEN s.isFree = 1 THEN 0 ELSE IFNULL(p.money, 0) END AS amount_paid, "
-            "CASE WHEN s.isFree = 1 THEN 0 ELSE c.cost - IFNULL(p.money, 0) END AS amount_remaining, "
-            "c.currency, "
-            "CASE WHEN s.isFree = 1 THEN 'معفي' WHEN p.money > 0 THEN 'دافع' ELSE 'غير دافع' END "
-            "AS payment_status, "
-            "p.last_date AS last_payment_date "
-            "FROM (SELECT DISTINCT student FROM subscribe WHERE cycles = ?1) sub "
-            "JOIN student s ON s.stud_id = sub.student "
-            "JOIN cycles c ON c.cycle_id = ?1 "
-            "LEFT JOIN (SELECT student, COUNT(*) AS payments, SUM(money) AS money, MAX(date) AS last_date "
-            "FROM pay WHERE cycles = ?1 GROUP BY student) p ON p.student = s.stud_id "
-            "ORDER BY s.stud_id");
+    const QString sql =
+        QStringLiteral("SELECT st.stud_id, st.fullname AS student_name, "
+                       "IFNULL(p.payments, 0) AS payments_count, "
+                       "IFNULL(p.money, 0) AS amount_paid, ") +
+        QLatin1String(money::kOwed) +
+        QStringLiteral(" AS amount_remaining, "
+                       "c.currency, "
+                       "CASE WHEN e.free = 1 THEN 'معفي' WHEN p.money > 0 THEN 'دافع' ELSE 'غير دافع' END "
+                       "AS payment_status, "
+                       "p.last_date AS last_payment_date "
+                       "FROM (") +
+        QLatin1String(money::kSubscribers) +
+        QStringLiteral(" WHERE s.cycles = ?1) e "
+                       "JOIN student st ON st.stud_id = e.student "
+                       "JOIN cycles c ON c.cycle_id = ?1 "
+                       "LEFT JOIN (SELECT student, COUNT(*) AS payments, SUM(money) AS money, MAX(date) AS last_date "
+                       "FROM pay WHERE cycles = ?1 GROUP BY student) p ON p.student = st.stud_id "
+                       "ORDER BY st.stud_id");
+    SQLite::Statement query(db, sql.toStdString());
     query.bind(1, static_cast<int64_t>(cycleId));
     return _toList(query);
 }
@@ -198,7 +205,8 @@ Rows DatabaseManager::getAllSubscribes(const QString &studentId, int limit, int 
     // same sums.
     QString sql = QStringLiteral(
         "SELECT q.subscribe_id, q.student, q.teacher, q.subscribe_date, q.course_title, q.course_cost, "
-        "q.currency, q.amount_paid, q.course_cost - q.amount_paid AS amount_remaining, "
+        "q.currency, q.amount_paid, "
+        "CASE WHEN q.isFree = 1 THEN 0 ELSE q.course_cost - q.amount_paid END AS amount_remaining, "
         "CASE WHEN q.isFree = 1 THEN 'معفي' "
         "WHEN q.amount_paid >= q.course_cost THEN 'مكتمل الدفع' "
         "WHEN q.amount_paid > 0 THEN 'دافع جزئياً' "
@@ -231,11 +239,24 @@ Rows DatabaseManager::getAllSubscribes(const QString &studentId, int limit, int 
 qint64 DatabaseManager::addSubscribe(const QString &studentId, const QString &cycleId)
 {
     SQLite::Database &db = database();
-    SQLite::Statement insert(db, "INSERT OR REPLACE INTO subscribe (student, cycles) VALUES (?, ?)");
+    // One statement, so the check and the insert are one transaction: a second press or a second
+    // window cannot slip a duplicate in between.
+    SQLite::Statement insert(db, "INSERT INTO subscribe (student, cycles) SELECT ?1, ?2 "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM subscribe WHERE student = ?1 AND cycles = ?2)");
     bindValue(insert, 1, idValue(studentId));
     bindValue(insert, 2, idValue(cycleId));
-    insert.exec();
+    if (insert.exec() == 0)
+        return 0;
     return db.getLastInsertRowid();
+}
+
+bool DatabaseManager::isSubscribed(const QString &studentId, const QString &cycleId)
+{
+    SQLite::Database &db = database();
+    SQLite::Statement query(db, "SELECT EXISTS (SELECT 1 FROM subscribe WHERE student = ? AND cycles = ?)");
+    bindValue(query, 1, idValue(studentId));
+    bindValue(query, 2, idValue(cycleId));
+    return query.executeStep() && query.getColumn(0).getInt() == 1;
 }
 
 int DatabaseManager::deleteSubscribe(qint64 subscribeId)

@@ -1,5 +1,6 @@
 #include "app/Clock.h"
 #include "db/DatabaseManager.h"
+#include "store/MoneyRules.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -49,7 +50,8 @@ const char *plainFigure(const QString &kind)
     if (kind == QLatin1String("cycles"))
         return "SELECT COUNT(cycle_id) AS total_cycles FROM cycles";
     if (kind == QLatin1String("subscribe"))
-        return "SELECT COUNT(subscribe_id) AS total_Subscribe FROM subscribe";
+        // A student subscribed twice to one cycle (stored before that was refused) is one subscription.
+        return "SELECT COUNT(*) AS total_Subscribe FROM (SELECT DISTINCT student, cycles FROM subscribe)";
     if (kind == QLatin1String("expenses"))
         return "SELECT SUM(amount) AS total_Expenses FROM expenses";
     return nullptr;
@@ -73,20 +75,19 @@ const char *const kEarningsSql = "WITH paid AS (SELECT cycles, currency, SUM(mon
                                  "GROUP BY t.teach_id, paid.currency, c.percentage, s.sub_title "
                                  "ORDER BY t.teach_id, paid.currency, s.sub_title, c.percentage";
 
-// Each teacher owes the cost of every cycle once per distinct subscribed student, less what those
-// students paid for it; a payment counts once however often its student is subscribed. Teachers
-// who are owed nothing (or were overpaid) do not lower the total.
-const char *const kRequiredSql =
-    "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
-    "pairs AS (SELECT cycles, student, SUM(money) AS money FROM pay GROUP BY cycles, student), "
-    "paid AS (SELECT p.cycles AS cycles, SUM(p.money) AS money FROM pairs p "
-    "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = p.cycles AND s.student = p.student) "
-    "GROUP BY p.cycles), "
-    "owed AS (SELECT c.teacher AS teacher, "
-    "SUM(c.cost * IFNULL(e.students, 0) - IFNULL(pd.money, 0)) AS amount FROM cycles c "
-    "LEFT JOIN enrolled e ON e.cycles = c.cycle_id LEFT JOIN paid pd ON pd.cycles = c.cycle_id "
-    "GROUP BY c.teacher) "
-    "SELECT SUM(amount) AS total_amount_required FROM owed WHERE amount > 0";
+// Each teacher is owed what the cycle report calls its cycles' remaining revenue: every
+// subscriber's debt by the shared money rules. Teachers who are owed nothing (or were overpaid)
+// do not lower the total.
+QString requiredSql()
+{
+    return QStringLiteral("WITH enrolled AS (") + QLatin1String(money::kSubscribers) +
+           QStringLiteral("), paid AS (") + QLatin1String(money::kPaidPairs) +
+           QStringLiteral(" GROUP BY cycles, student), owed AS (SELECT c.teacher AS teacher, SUM(") +
+           QLatin1String(money::kOwed) +
+           QStringLiteral(") AS amount FROM enrolled e JOIN cycles c ON c.cycle_id = e.cycles "
+                          "LEFT JOIN paid p ON p.cycles = e.cycles AND p.student = e.student GROUP BY c.teacher) "
+                          "SELECT SUM(amount) AS total_amount_required FROM owed WHERE amount > 0");
+}
 
 // A degree's pie counts students, not sendings: a student reached on both phones (or twice on one)
 // is sent once, and sent plus not sent is the size of the class.
@@ -119,7 +120,7 @@ Rows DatabaseManager::getDashboardData(const QString &kind)
         return _toList(query);
     }
     if (kind == QLatin1String("requiredEarnings")) {
-        SQLite::Statement query(db, kRequiredSql);
+        SQLite::Statement query(db, requiredSql().toStdString());
         return _toList(query);
     }
     if (kind == QLatin1String("Earnings")) {

@@ -90,6 +90,9 @@ std::optional<qint64> DatabaseManager::insertPay(qint64 studentId, qint64 cycleI
         // A payment that could not be told apart from a real one later is not recorded at all.
         if (!std::isfinite(money))
             throw std::invalid_argument("the amount is not a number");
+        // A payment of nothing would mark the student as paying on some screens and not others.
+        if (money <= 0)
+            throw std::invalid_argument("the amount is not above zero");
         if (year.trimmed().isEmpty())
             throw std::invalid_argument("no academic year set");
         SQLite::Statement query(db, "INSERT OR REPLACE INTO pay (student, cycles, money, currency, payment_method, "

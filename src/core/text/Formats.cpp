@@ -100,6 +100,17 @@ QString TextMoney(const QVariant &amount)
     return rounded < 0 ? QStringLiteral("\u200E-") + digits : digits;
 }
 
+std::optional<qint64> shownWholeAmount(const QVariant &amount)
+{
+    if (!amount.isValid() || amount.isNull())
+        return 0;
+    const std::optional<double> value = amountOf(amount);
+    // Beyond what a 64-bit whole number holds no amount is real money.
+    if (!value || std::fabs(*value) >= 9e18)
+        return std::nullopt;
+    return static_cast<qint64>(std::round(*value));
+}
+
 QString convertToAgo(const QDateTime &time)
 {
     if (!time.isValid())
@@ -122,13 +133,17 @@ QString convertToAgo(const QDateTime &time)
 
 QString convertToAgoFromDatabase(const QString &stamp)
 {
+    return convertToAgo(localFromDatabase(stamp));
+}
+
+QDateTime localFromDatabase(const QString &stamp)
+{
     const std::optional<IsoParts> local = parseIso(stamp, Qt::LocalTime);
     if (!local)
-        return QString();
+        return QDateTime();
     if (!local->plainStamp)
-        return convertToAgo(local->value);
-    const QDateTime utc(local->value.date(), local->value.time(), Qt::UTC);
-    return convertToAgo(utc.toLocalTime());
+        return local->value.toLocalTime();
+    return QDateTime(local->value.date(), local->value.time(), Qt::UTC).toLocalTime();
 }
 
 QString formatDateOnly(const QVariant &value)

@@ -14,6 +14,10 @@ namespace calvetra {
 // number comes back unchanged.
 QString TextMoney(const QVariant &amount);
 
+// The whole amount that TextMoney shows for the same value (halves away from zero), so words
+// written beside the figures tell the same amount. Nothing where TextMoney gives the input back.
+std::optional<qint64> shownWholeAmount(const QVariant &amount);
+
 // How long ago (or how far ahead) a moment is, against Clock::now(): "منذُ 3 يوم", "بعد 2 ساعة",
 // "منذُ لحظات". The moment is compared as an absolute instant, whatever its Qt::TimeSpec. An invalid
 // time gives the empty text.
@@ -24,6 +28,10 @@ QString convertToAgo(const QDateTime &time);
 // ("yyyy-MM-dd HH:mm:ss.zzz", ISO with 'T') are already local. No date ("", "null", anything
 // unreadable) gives the empty text.
 QString convertToAgoFromDatabase(const QString &stamp);
+
+// The moment a date text of the database stands for, in the computer's own zone, with the same
+// reading of UTC column stamps and local form texts as convertToAgoFromDatabase. Invalid for no date.
+QDateTime localFromDatabase(const QString &stamp);
 
 // "yyyy-MM-dd" of a date and time, or of a text holding one in ISO form. No value (or a value of
 // another kind) gives ""; a text that is not an ISO date comes back unchanged.

@@ -1,5 +1,6 @@
 #include "text/Numbers.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace calvetra {
@@ -22,6 +23,27 @@ std::optional<double> parseNumber(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+QString editableNumber(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    std::optional<double> number;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        number = parseNumber(value.toString());
+    } else {
+        bool ok = false;
+        const double read = value.toDouble(&ok);
+        if (ok && std::isfinite(read))
+            number = read;
+    }
+    if (!number)
+        return value.toString();
+    if (*number == 0)
+        return QStringLiteral("0"); // no "-0"
+    // The shortest text that reads back as the same number, in fixed notation.
+    return QString::number(*number, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace calvetra

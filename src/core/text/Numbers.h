@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -10,5 +11,10 @@ namespace calvetra {
 // "٫" becomes ".", surrounding spaces are ignored. Anything that is not a finite number gives
 // nothing.
 std::optional<double> parseNumber(const QString &text);
+
+// A stored number put back into a field for editing, as the user would type it: plain digits, a
+// point and decimals only when it has them (100000, 2500.5, 0.25), never an exponent or grouping.
+// No value gives ""; a text that is not a number comes back unchanged.
+QString editableNumber(const QVariant &value);
 
 } // namespace calvetra

@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/SaveGuard.h"
 #include "courses/CourseForm.h"
 #include "courses/TimeField.h"
 #include "db/DatabaseManager.h"
@@ -30,12 +31,13 @@ CourseAdd::CourseAdd(QWidget *parent)
 
 void CourseAdd::save()
 {
-    if (m_saving)
+    if (m_saving || SaveGuard::isHeld(m_form->button()))
         return;
     if (m_form->levelId().isEmpty()) {
         showMessage(QStringLiteral("اختر المرحلة اولاً"), this);
         return;
     }
+    const SaveGuard guard(m_form->button());
     m_saving = true;
     m_form->setSaving(true);
     QString message;

@@ -62,6 +62,12 @@ bool hasTitle(const Row &row)
     return !text(row, "title").isEmpty();
 }
 
+// Money taken in from students who are not subscribed: part of the amount paid, owed by no one.
+bool hasUnsubscribedMoney(const Row &row)
+{
+    return row.value(QStringLiteral("unsubscribed_paid")).toDouble() != 0;
+}
+
 } // namespace
 
 bool CycleCardDelegate::isOpen(const Row &row) const
@@ -85,7 +91,7 @@ int CycleCardDelegate::cardHeight(const Row &row) const
     if (hasTitle(row))
         height += kLine;
     if (isOpen(row))
-        height += 5 * kFinanceLine + kGap;
+        height += (hasUnsubscribedMoney(row) ? 6 : 5) * kFinanceLine + kGap;
     return height;
 }
 
@@ -150,18 +156,22 @@ QList<CardPiece> CycleCardDelegate::layout(const QRect &rect, const Row &row, QL
                                kText);
     y += kLine + kGap;
 
-    // Paying and not paying, side by side.
-    const struct
+    // Paying and not paying side by side, and the free students when there are any: they owe
+    // nothing, so they are neither.
+    struct Counter
     {
         QString caption;
         QString value;
         QColor color;
-    } counters[] = {{QStringLiteral("مدفوع"), text(row, "paying_students"), kGreen},
-                    {QStringLiteral("غير مدفوع"), text(row, "non_paying_students"), kRed}};
+    };
 
-    for (int i = 0; i < 2; ++i) {
-        const int x = i == 0 ? left + width - tileWidth : left;
-        const QRect pill(x, y, tileWidth, kCounter);
+    QList<Counter> counters = {{QStringLiteral("مدفوع"), text(row, "paying_students"), kGreen},
+                               {QStringLiteral("غير مدفوع"), text(row, "non_paying_students"), kRed}};
+    if (row.value(QStringLiteral("exempt_students")).toLongLong() > 0)
+        counters << Counter{QStringLiteral("معفي"), text(row, "exempt_students"), kOrange};
+    const int pillWidth = (width - int(counters.size() - 1) * kGap) / int(counters.size());
+    for (int i = 0; i < counters.size(); ++i) {
+        const QRect pill(left + width - (i + 1) * pillWidth - i * kGap, y, pillWidth, kCounter);
         pieces << CardPiece::box(pill, tint(counters[i].color), kCounter / 2);
         pieces << CardPiece::label(pill.adjusted(14, 0, -14, 0), counters[i].caption, counters[i].color);
         pieces << CardPiece::label(pill.adjusted(14, 0, -14, 0), counters[i].value, counters[i].color, Qt::AlignLeft,
@@ -221,16 +231,20 @@ QList<CardPiece> CycleCardDelegate::layout(const QRect &rect, const Row &row, QL
     if (open) {
         y += kGap / 2;
 
-        const struct
+        struct Line
         {
             QString caption;
             const char *key;
             QColor color;
-        } lines[] = {{QStringLiteral("المبلغ المدفوع"), "total_paid", kGreen},
-                     {QStringLiteral("إيراد المعهد"), "institute_revenue", kBlue},
-                     {QStringLiteral("إيراد المعلم"), "teacher_revenue", kOrange},
-                     {QStringLiteral("الإيراد الإجمالي"), "total_revenue", kPurple},
-                     {QStringLiteral("الإيراد المطلوب"), "remaining_or_required_revenue", kRed}};
+        };
+
+        QList<Line> lines = {{QStringLiteral("المبلغ المدفوع"), "total_paid", kGreen}};
+        if (hasUnsubscribedMoney(row))
+            lines << Line{QStringLiteral("منه من غير المشتركين"), "unsubscribed_paid", kMuted};
+        lines << Line{QStringLiteral("إيراد المعهد"), "institute_revenue", kBlue}
+              << Line{QStringLiteral("إيراد المعلم"), "teacher_revenue", kOrange}
+              << Line{QStringLiteral("الإيراد الإجمالي"), "total_revenue", kPurple}
+              << Line{QStringLiteral("الإيراد المطلوب"), "remaining_or_required_revenue", kRed};
 
         for (const auto &line : lines) {
             const QRect area(left + 12, y, width - 24, kFinanceLine);

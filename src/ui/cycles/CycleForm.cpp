@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/SaveGuard.h"
 #include "cycles/CyclePickers.h"
 #include "db/DatabaseManager.h"
 #include "text/Formats.h"
@@ -234,7 +235,12 @@ CycleForm::CycleForm(const QString &title, QWidget *parent)
     saveButton->setProperty("raised", true);
     saveButton->setMinimumHeight(40);
     saveButton->setCursor(Qt::PointingHandCursor);
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(saveButton, &QPushButton::clicked, this, [this, saveButton] {
+        if (SaveGuard::isHeld(saveButton))
+            return;
+        const SaveGuard guard(saveButton);
+        save();
+    });
     form->addWidget(saveButton);
     form->addStretch(1);
     scroll->setWidget(column);

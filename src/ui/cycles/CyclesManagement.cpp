@@ -11,6 +11,7 @@
 #include "cycles/CyclesEdit.h"
 #include "db/DatabaseManager.h"
 #include "shell/ScreenLinks.h"
+#include "text/Numbers.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -127,8 +128,9 @@ void CyclesManagement::toggleFinance(int row)
 void CyclesManagement::openEdit(const Row &row)
 {
     auto *edit = new CyclesEdit(
-        textOr(row, "cycle_id", {}), textOr(row, "title", {}), textOr(row, "duration", {}), textOr(row, "cost", {}),
-        textOr(row, "currency", {}), textOr(row, "institute_percentage", {}), textOr(row, "teach_id", {}),
+        textOr(row, "cycle_id", {}), textOr(row, "title", {}), textOr(row, "duration", {}),
+        editableNumber(row.value(QStringLiteral("cost"))), textOr(row, "currency", {}),
+        editableNumber(row.value(QStringLiteral("institute_percentage"))), textOr(row, "teach_id", {}),
         textOr(row, "sub_id", {}), textOr(row, "day", QStringLiteral("null")),
         textOr(row, "time_start", QStringLiteral("null")), textOr(row, "time_end", QStringLiteral("null")),
         CycleForm::readDate(textOr(row, "startDate", {})), CycleForm::readDate(textOr(row, "endDate", {})));

@@ -41,7 +41,7 @@ void ExpenseCard::paintCard(QPainter *painter, const QRect &rect, const Row &row
     const int line = painter->fontMetrics().height();
 
     // Right to left: the amount badge, the category over how long ago; the buttons at the left end.
-    const QString amount = TextMoney(row.value(QStringLiteral("amount")).toString()) + QStringLiteral(" د.ع");
+    const QString amount = TextMoney(row.value(QStringLiteral("amount"))) + QStringLiteral(" د.ع");
     const int badgeWidth = painter->fontMetrics().horizontalAdvance(amount) + 28;
     const QRect badge(rect.right() - kPad - badgeWidth, rect.top() + (kTop - 34) / 2, badgeWidth, 34);
     box(painter, badge, QColor(0x43, 0xA0, 0x47), 17);

@@ -55,7 +55,7 @@ ExpensesManage::ExpensesManage(QWidget *parent)
         if (id == QLatin1String("edit")) {
             const QVariant description = expense.value(QStringLiteral("description"));
             _showExpenseDialog(expenseId, expense.value(QStringLiteral("category")).toString(),
-                               expense.value(QStringLiteral("amount")).toString(),
+                               editableNumber(expense.value(QStringLiteral("amount"))),
                                description.isNull() ? QString() : description.toString());
         } else if (id == QLatin1String("delete")) {
             _deleteExpense(expenseId);
@@ -164,14 +164,19 @@ void ExpensesManage::saveExpense(std::optional<qint64> id)
     const QVariantMap values{{QStringLiteral("category"), m_category},
                              {QStringLiteral("amount"), *amount},
                              {QStringLiteral("description"), m_description}};
+    const QString failed = id ? QStringLiteral("لم يتم حفظ التعديلات") : QStringLiteral("لم يتم حفظ بنجاح");
     try {
-        if (id)
-            DatabaseManager::instance().updateExpense(*id, values);
-        else
+        if (id && DatabaseManager::instance().updateExpense(*id, values) == 0) {
+            // The expense is gone (deleted meanwhile, or the list was stale): show what is left.
+            showMessage(failed, this);
+            getData();
+            return;
+        }
+        if (!id)
             DatabaseManager::instance().insertExpense(values);
     } catch (const std::exception &error) {
         logError(error);
-        showMessage(QStringLiteral("لم يتم حفظ بنجاح"), this);
+        showMessage(failed, this);
         return;
     }
     showMessage(id ? QStringLiteral("تم التعديل بنجاح") : QStringLiteral("تم ألاضافة بنجاح"), this);
@@ -218,14 +223,16 @@ void ExpensesManage::_deleteExpense(qint64 expenseId)
     if (execDialog(&dialog) != QDialog::Accepted)
         return;
 
+    int deleted = 0;
     try {
-        DatabaseManager::instance().deleteExpense(expenseId);
+        deleted = DatabaseManager::instance().deleteExpense(expenseId);
     } catch (const std::exception &error) {
         logError(error);
         showMessage(QStringLiteral("لم يتم حذف بنجاح"), this);
         return;
     }
-    showMessage(QStringLiteral("تم الحذف بنجاح"), this);
+    // No row deleted means the list showed an expense that is no longer there.
+    showMessage(deleted > 0 ? QStringLiteral("تم الحذف بنجاح") : QStringLiteral("لم يتم حذف بنجاح"), this);
     getData();
 }
 

@@ -20,13 +20,10 @@
 namespace calvetra {
 
 namespace {
+// The stamp is written by the database in UTC; the user reads the time of their own clock.
 QDateTime storedStamp(const QVariant &stored)
 {
-    const QString value = stored.toString().trimmed();
-    QDateTime stamp = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!stamp.isValid())
-        stamp = QDateTime::fromString(value, Qt::ISODateWithMs);
-    return stamp;
+    return localFromDatabase(stored.toString());
 }
 
 QString field(const Row &row, const char *key)

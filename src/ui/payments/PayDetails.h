@@ -19,7 +19,7 @@ public:
 
     const Row &payment() const { return m_payment; }
 
-    // "2024-3-5" and "8:4:9" of a stored stamp, as stored (no time-zone change).
+    // "2024-3-5" and "8:4:9" of a stored stamp, in the computer's own zone.
     static QString shownDate(const QVariant &stored);
     static QString shownTime(const QVariant &stored);
 

@@ -1,7 +1,9 @@
 #include "payments/Pay_Add.h"
 
 #include "common/AppBar.h"
+#include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "payments/PayPainting.h"
 #include "settings/AppSettings.h"
@@ -280,9 +282,29 @@ void Pay_Add::setBusy(bool busy)
     m_saveArea->setCurrentIndex(busy ? 1 : 0);
 }
 
+bool Pay_Add::confirmUnsubscribed()
+{
+    // Without both choices the save fails on its own; a failed check lets the save go on.
+    if (m_studentId.isEmpty() || m_cycleId.isEmpty())
+        return true;
+    try {
+        if (DatabaseManager::instance().isSubscribed(m_studentId, m_cycleId))
+            return true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+        return true;
+    }
+    ConfirmationDialog dialog(QStringLiteral("تنبيه"),
+                              QStringLiteral("الطالب غير مشترك في هذه الدورة. هل تريد حفظ الدفع على أي حال؟"),
+                              QStringLiteral("متابعة"), [](QDialog *shown) { shown->accept(); }, this);
+    dialog.setObjectName(QStringLiteral("notSubscribedDialog"));
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    return execDialog(&dialog) == QDialog::Accepted;
+}
+
 void Pay_Add::save()
 {
-    if (m_busy)
+    if (m_busy || SaveGuard::isHeld(m_save))
         return;
     const QString student = m_studentId.isEmpty() ? QStringLiteral("null") : m_studentId;
     const QString cycle = m_cycleId.isEmpty() ? QStringLiteral("null") : m_cycleId;
@@ -293,13 +315,16 @@ void Pay_Add::save()
         showMessage(QStringLiteral("يرجى ملئ كل الحقول المطلوبة"), this);
         return;
     }
-    // An amount that is not a number is refused before anything is written.
+    // A payment of nothing (or less) is no payment.
     const std::optional<double> amount = parseNumber(amountText);
-    if (!amount) {
+    if (!amount || *amount <= 0) {
         showMessage(QStringLiteral("يرجى إدخال رقم صحيح"), this);
         return;
     }
+    if (!confirmUnsubscribed())
+        return;
 
+    const SaveGuard guard(m_save);
     setBusy(true);
     std::optional<qint64> payId;
     try {

@@ -37,6 +37,8 @@ private:
     void search(const QString &text);
     void fillStudentBox();
     void setBusy(bool busy);
+    // Asks before a payment for a cycle the student is not subscribed to; true to go on.
+    bool confirmUnsubscribed();
 
     bool m_busy = false;
     bool m_cycleGiven;

@@ -5,6 +5,7 @@
 #include "common/CardReaderListener.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/SaveGuard.h"
 #include "levels/listOffline.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentIcons.h"
@@ -323,14 +324,14 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
     connect(m_reader, &CardReaderListener::codeRead, this, &StudentForm::onCode);
     refreshCardButton();
 
-    auto *save = new QPushButton(saveLabel, page);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setProperty("raised", true);
-    save->setMinimumHeight(42);
-    save->setCursor(Qt::PointingHandCursor);
-    connect(save, &QPushButton::clicked, this, &StudentForm::onSave);
+    m_saveButton = new QPushButton(saveLabel, page);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("raised", true);
+    m_saveButton->setMinimumHeight(42);
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    connect(m_saveButton, &QPushButton::clicked, this, &StudentForm::onSave);
     form->addSpacing(8);
-    form->addWidget(save);
+    form->addWidget(m_saveButton);
     form->addStretch(1);
     scroll->setWidget(page);
     m_stack->addWidget(scroll);
@@ -396,12 +397,13 @@ void StudentForm::setSaving(bool saving)
 
 void StudentForm::onSave()
 {
-    if (m_saving)
+    if (m_saving || SaveGuard::isHeld(m_saveButton))
         return;
     if (m_name->text().isEmpty())
         return showMessage(QStringLiteral("أدخل اسم الطالب اولاً"), this);
     if (m_level->currentIndex() < 0)
         return showMessage(QStringLiteral("أختر الصف اولاً"), this);
+    const SaveGuard guard(m_saveButton);
     save();
 }
 

@@ -111,6 +111,7 @@ private:
     StatusSection *m_left;
     StatusSection *m_graduate;
     QPushButton *m_cardButton;
+    QPushButton *m_saveButton;
     QWidget *m_waitingLine;
     CardReaderListener *m_reader;
 };

@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "subjects/SubjectForm.h"
 
@@ -27,12 +28,13 @@ SubjectAdd::SubjectAdd(QWidget *parent)
 
 void SubjectAdd::save()
 {
-    if (m_saving)
+    if (m_saving || SaveGuard::isHeld(m_form->button()))
         return;
     if (m_form->title()->text().isEmpty()) {
         showMessage(QStringLiteral("أدخل اسم الكلية اولاً"), this);
         return;
     }
+    const SaveGuard guard(m_form->button());
     m_saving = true;
     m_form->setSaving(true);
     QString message;

@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "text/Formats.h"
 
@@ -121,13 +122,13 @@ SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWi
     form->addWidget(m_search);
 
     m_saveArea = new QStackedWidget(column);
-    auto *saveButton = new QPushButton(QStringLiteral("حفظ"), m_saveArea);
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    saveButton->setProperty("raised", true);
-    saveButton->setMinimumHeight(40);
-    saveButton->setCursor(Qt::PointingHandCursor);
-    connect(saveButton, &QPushButton::clicked, this, &SubscribeAdd::save);
-    m_saveArea->addWidget(saveButton);
+    m_saveButton = new QPushButton(QStringLiteral("حفظ"), m_saveArea);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("raised", true);
+    m_saveButton->setMinimumHeight(40);
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    connect(m_saveButton, &QPushButton::clicked, this, &SubscribeAdd::save);
+    m_saveArea->addWidget(m_saveButton);
     auto *busy = new QWidget(m_saveArea);
     (new QVBoxLayout(busy))->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
     m_saveArea->addWidget(busy);
@@ -225,15 +226,22 @@ void SubscribeAdd::showStudents()
 
 void SubscribeAdd::save()
 {
-    if (m_loading || m_studentId.isEmpty() || m_cycleId.isEmpty())
+    if (m_loading || SaveGuard::isHeld(m_saveButton) || m_studentId.isEmpty() || m_cycleId.isEmpty())
         return;
-    qint64 id = 0;
+    const SaveGuard guard(m_saveButton);
     try {
-        id = DatabaseManager::instance().addSubscribe(m_studentId, m_cycleId);
+        DatabaseManager &db = DatabaseManager::instance();
+        // Asked first for the message; the store refuses the pair again in the insert itself.
+        if (db.isSubscribed(m_studentId, m_cycleId) || db.addSubscribe(m_studentId, m_cycleId) == 0) {
+            showMessage(kAlreadySubscribed, this);
+            return;
+        }
     } catch (const std::exception &error) {
         qDebug().noquote() << QString::fromUtf8(error.what());
+        showMessage(QStringLiteral("لم يتم حفظ بنجاح"), this);
+        return;
     }
-    showMessage(id > 0 ? QStringLiteral("تم الاضافة بنجاح") : QStringLiteral("لم يتم حفظ بنجاح"), this);
+    showMessage(QStringLiteral("تم الاضافة بنجاح"), this);
 }
 
 } // namespace calvetra

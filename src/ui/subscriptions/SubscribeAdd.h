@@ -7,13 +7,18 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QWidget;
 
 namespace calvetra {
 
+// The refusal of a second subscription of a student to the same cycle.
+inline const QString kAlreadySubscribed = QStringLiteral("هذا الطالب مشترك في هذه الدورة مسبقاً");
+
 // Subscribes a student to a cycle. Opened for a student or for a cycle, the form offers only the
-// other choice. It stays open with its choices after a save.
+// other choice. It stays open with its choices after a save; a student already subscribed to the
+// cycle is refused.
 class SubscribeAdd : public QWidget
 {
     Q_OBJECT
@@ -50,6 +55,7 @@ private:
     QLabel *m_detailsText;
     QLineEdit *m_search;
     QStackedWidget *m_saveArea;
+    QPushButton *m_saveButton;
 };
 
 } // namespace calvetra

@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "teachers/TeacherForm.h"
 
@@ -27,13 +28,14 @@ TeacherAdd::TeacherAdd(QWidget *parent)
 
 void TeacherAdd::save()
 {
-    if (m_saving)
+    if (m_saving || SaveGuard::isHeld(m_form->button()))
         return;
     // Only the empty text is refused; a name of spaces is taken as typed.
     if (m_form->name()->text().isEmpty()) {
         showMessage(QStringLiteral("أدخل اسم الاستاذ اولاً"), this);
         return;
     }
+    const SaveGuard guard(m_form->button());
     m_saving = true;
     m_form->setSaving(true);
     QString message;
