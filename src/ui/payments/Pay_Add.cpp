@@ -6,6 +6,7 @@
 #include "payments/PayPainting.h"
 #include "settings/AppSettings.h"
 #include "settings/Preferences.h"
+#include "students/StudentChoice.h"
 #include "text/Formats.h"
 #include "text/Numbers.h"
 
@@ -246,32 +247,14 @@ void Pay_Add::showCycleDetails()
 
 void Pay_Add::search(const QString &value)
 {
-    if (value.isEmpty()) {
-        m_shownStudents = m_students;
-    } else {
-        const QString needle = value.toLower();
-        m_shownStudents.clear();
-        for (const Row &row : std::as_const(m_students)) {
-            if (text(row, "fullname").toLower().contains(needle))
-                m_shownStudents.append(row);
-        }
-    }
+    m_shownStudents = students::matchingStudents(m_students, value);
     fillStudentBox();
 }
 
 void Pay_Add::fillStudentBox()
 {
     // Refilling the list must not change the chosen student: only the user's pick does.
-    const QSignalBlocker blocker(m_studentBox);
-    m_studentBox->clear();
-    int selected = -1;
-    for (const Row &row : std::as_const(m_shownStudents)) {
-        const QString id = text(row, "stud_id");
-        if (id == m_studentId)
-            selected = m_studentBox->count();
-        m_studentBox->addItem(text(row, "class_title") + QStringLiteral(" / ") + text(row, "fullname"), id);
-    }
-    m_studentBox->setCurrentIndex(selected);
+    students::fillStudentChoice(m_studentBox, m_shownStudents, m_studentId);
 }
 
 void Pay_Add::setBusy(bool busy)

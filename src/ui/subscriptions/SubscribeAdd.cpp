@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
+#include "students/StudentChoice.h"
 #include "text/Formats.h"
 
 #include <QComboBox>
@@ -199,28 +200,14 @@ void SubscribeAdd::chooseCycle(const QString &cycleId)
 
 void SubscribeAdd::filterSearchResults(const QString &search)
 {
-    if (search.isEmpty()) {
-        m_shown = m_students;
-    } else {
-        const QString needle = search.toLower();
-        m_shown.clear();
-        for (const Row &student : std::as_const(m_students)) {
-            if (text(student, "fullname").toLower().contains(needle))
-                m_shown << student;
-        }
-    }
+    m_shown = students::matchingStudents(m_students, search);
     showStudents();
 }
 
 void SubscribeAdd::showStudents()
 {
-    const QSignalBlocker blocker(m_studentCombo);
-    m_studentCombo->clear();
-    for (const Row &student : std::as_const(m_shown))
-        m_studentCombo->addItem(text(student, "class_title") + QStringLiteral(" / ") + text(student, "fullname"),
-                                text(student, "stud_id"));
     // The chosen student stays chosen while filtered out; the list then shows no selection.
-    m_studentCombo->setCurrentIndex(m_studentId.isEmpty() ? -1 : m_studentCombo->findData(m_studentId));
+    students::fillStudentChoice(m_studentCombo, m_shown, m_studentId);
 }
 
 void SubscribeAdd::save()

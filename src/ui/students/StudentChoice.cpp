@@ -1,0 +1,87 @@
+#include "students/StudentChoice.h"
+
+#include "db/DatabaseManager.h"
+#include "text/NameSearch.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHash>
+
+namespace calvetra::students {
+
+namespace {
+QString text(const Row &row, const char *key)
+{
+    return row.value(QLatin1String(key)).toString();
+}
+} // namespace
+
+Rows matchingStudents(const Rows &all, const QString &query)
+{
+    if (NameQuery(query).isEmpty())
+        return all;
+    QList<qint64> ids;
+    try {
+        ids = DatabaseManager::instance().findStudentIds(query);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+        return {};
+    }
+    QHash<qint64, qsizetype> position;
+    position.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        position.insert(all.at(i).value(QStringLiteral("stud_id")).toLongLong(), i);
+    Rows found;
+    for (qint64 id : std::as_const(ids)) {
+        // Students added since the form read its list are not offered.
+        const auto at = position.constFind(id);
+        if (at != position.constEnd())
+            found << all.at(*at);
+    }
+    return found;
+}
+
+void StudentChoiceModel::setRows(Rows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int StudentChoiceModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant StudentChoiceModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (role == Qt::DisplayRole)
+        return QString(text(row, "class_title") + QStringLiteral(" / ") + text(row, "fullname"));
+    if (role == Qt::UserRole)
+        return text(row, "stud_id");
+    return {};
+}
+
+void fillStudentChoice(QComboBox *box, Rows rows, const QString &chosenId)
+{
+    const QSignalBlocker blocker(box);
+    auto *model = qobject_cast<StudentChoiceModel *>(box->model());
+    if (!model) {
+        model = new StudentChoiceModel(box);
+        box->setModel(model);
+    }
+    qsizetype selected = -1;
+    if (!chosenId.isEmpty()) {
+        for (qsizetype i = 0; i < rows.size() && selected < 0; ++i) {
+            if (text(rows.at(i), "stud_id") == chosenId)
+                selected = i;
+        }
+    }
+    model->setRows(std::move(rows));
+    box->setCurrentIndex(int(selected));
+}
+
+} // namespace calvetra::students
