@@ -125,6 +125,11 @@ public:
     // come first, then by name ascending. An empty query finds everyone. Errors reach the caller.
     QList<qint64> findStudentIds(const QString &text);
 
+    // Brings the search up to date now (reading every student when they changed), so that a
+    // screen offering the search does it on opening rather than on the first keystroke. Errors
+    // reach the caller.
+    void refreshStudentSearch();
+
     // Moves every student of currentClassId to newClassId, whatever the section and shift.
     void changeStudentClass(int newClassId, int currentClassId);
 

@@ -348,6 +348,11 @@ QList<qint64> DatabaseManager::findStudentIds(const QString &text)
     return foundIds(database(), text, StudentSearchIndex::Only::Everyone);
 }
 
+void DatabaseManager::refreshStudentSearch()
+{
+    searchIndex().refresh(database());
+}
+
 void DatabaseManager::changeStudentClass(int newClassId, int currentClassId)
 {
     SQLite::Database &db = database();

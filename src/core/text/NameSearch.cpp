@@ -91,9 +91,14 @@ QString searchForm(QStringView text)
 QString searchDigits(QStringView text)
 {
     QString digits;
-    for (QChar c : searchForm(text)) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19) // full-width
+            u = char16_t(u'0' + (u - 0xFF10));
+        else
+            u = folded(u);
+        if (u >= u'0' && u <= u'9')
+            digits += QChar(u);
     }
     return digits;
 }

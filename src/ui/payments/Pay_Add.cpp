@@ -203,15 +203,16 @@ void Pay_Add::loadCycles()
 
 void Pay_Add::loadStudents()
 {
+    Rows all;
     try {
-        m_students = DatabaseManager::instance().getData(QStringLiteral("student"));
+        all = DatabaseManager::instance().getData(QStringLiteral("student"));
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
-        m_students.clear();
     }
-    m_shownStudents = m_students;
-    if (!m_students.isEmpty())
-        m_studentId = text(m_students.first(), "stud_id");
+    m_students = students::StudentFilter(all);
+    m_shownStudents = all;
+    if (!all.isEmpty())
+        m_studentId = text(all.first(), "stud_id");
     fillStudentBox();
 }
 
@@ -247,7 +248,7 @@ void Pay_Add::showCycleDetails()
 
 void Pay_Add::search(const QString &value)
 {
-    m_shownStudents = students::matchingStudents(m_students, value);
+    m_shownStudents = m_students.matching(value);
     fillStudentBox();
 }
 

@@ -16,10 +16,25 @@ QString text(const Row &row, const char *key)
 }
 } // namespace
 
-Rows matchingStudents(const Rows &all, const QString &query)
+StudentFilter::StudentFilter(Rows all)
+    : m_all(std::move(all))
+{
+    m_position.reserve(m_all.size());
+    for (qsizetype i = 0; i < m_all.size(); ++i)
+        m_position.insert(m_all.at(i).value(QStringLiteral("stud_id")).toLongLong(), i);
+    if (m_all.isEmpty())
+        return;
+    try {
+        DatabaseManager::instance().refreshStudentSearch();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+    }
+}
+
+Rows StudentFilter::matching(const QString &query) const
 {
     if (NameQuery(query).isEmpty())
-        return all;
+        return m_all;
     QList<qint64> ids;
     try {
         ids = DatabaseManager::instance().findStudentIds(query);
@@ -27,16 +42,11 @@ Rows matchingStudents(const Rows &all, const QString &query)
         qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
         return {};
     }
-    QHash<qint64, qsizetype> position;
-    position.reserve(all.size());
-    for (qsizetype i = 0; i < all.size(); ++i)
-        position.insert(all.at(i).value(QStringLiteral("stud_id")).toLongLong(), i);
     Rows found;
     for (qint64 id : std::as_const(ids)) {
-        // Students added since the form read its list are not offered.
-        const auto at = position.constFind(id);
-        if (at != position.constEnd())
-            found << all.at(*at);
+        const auto at = m_position.constFind(id);
+        if (at != m_position.constEnd())
+            found << m_all.at(*at);
     }
     return found;
 }

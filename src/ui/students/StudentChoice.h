@@ -3,15 +3,31 @@
 #include "db/Rows.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 
 class QComboBox;
 
 namespace calvetra::students {
 
-// The students of `all` (lookup rows with stud_id) that the query finds, in the order the search
-// gives (text/NameSearch.h); all of them, as they are, for an empty query. A failed search is
-// logged and finds nobody.
-Rows matchingStudents(const Rows &all, const QString &query);
+// The students a form offers (lookup rows with stud_id) and the ones a typed query finds among
+// them. Made once per list, so a keystroke costs one search, not a pass over every row.
+class StudentFilter
+{
+public:
+    // Also readies the search, so the first keystroke does not wait for it.
+    explicit StudentFilter(Rows all = {});
+
+    const Rows &all() const { return m_all; }
+
+    // The students the query finds, in the order of the search (text/NameSearch.h); all of them,
+    // as they are, for an empty query. A failed search is logged and finds nobody. Students added
+    // since the list was read are not offered.
+    Rows matching(const QString &query) const;
+
+private:
+    Rows m_all;
+    QHash<qint64, qsizetype> m_position;
+};
 
 // The student drop-down of the payment and subscription forms: "level / name" per row, the id as
 // text in Qt::UserRole. One model reset per keystroke, however many students match.

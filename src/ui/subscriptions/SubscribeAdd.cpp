@@ -145,8 +145,8 @@ void SubscribeAdd::loadData()
     m_loading = true;
     m_saveArea->setCurrentIndex(1);
     m_cycles = lookup("cycles");
-    m_students = lookup("student");
-    m_shown = m_students;
+    m_students = students::StudentFilter(lookup("student"));
+    m_shown = m_students.all();
 
     {
         const QSignalBlocker blocker(m_cycleCombo);
@@ -157,8 +157,8 @@ void SubscribeAdd::loadData()
     }
     if (m_cycleId.isEmpty() && !m_cycles.isEmpty())
         m_cycleId = text(m_cycles.first(), "cycle_id");
-    if (m_studentId.isEmpty() && !m_students.isEmpty())
-        m_studentId = text(m_students.first(), "stud_id");
+    if (m_studentId.isEmpty() && !m_shown.isEmpty())
+        m_studentId = text(m_shown.first(), "stud_id");
     chooseCycle(m_cycleId);
     showStudents();
     m_loading = false;
@@ -200,7 +200,7 @@ void SubscribeAdd::chooseCycle(const QString &cycleId)
 
 void SubscribeAdd::filterSearchResults(const QString &search)
 {
-    m_shown = students::matchingStudents(m_students, search);
+    m_shown = m_students.matching(search);
     showStudents();
 }
 
