@@ -12,12 +12,15 @@
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
 #include "payments/Pay.h"
+#include "payments/Pay_Add.h"
 #include "shell/Theme.h"
 #include "state/Attendance_Provider.h"
 #include "state/Providers.h"
 #include "students/Student_Manage.h"
+#include "text/NameSearch.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,9 +177,66 @@ void screen_students_open(benchmark::State &state)
         state.SetIterationTime(openToFirstCards<Student_Manage>(state) / 1000.0);
 }
 
-// One keystroke in the search field, sent as the keyboard sends it, until the list has painted the
-// answer. The letters are the first two of the first listed name, so every size has matches.
-void screen_students_search(benchmark::State &state)
+// The hamza-less first and last name of the student in the middle of the name order, as staff type
+// it ("أحمد محمد الجبوري" is typed "احمد الجبوري").
+QString typedName()
+{
+    SQLite::Database &db = DatabaseManager::instance().database();
+    const qint64 students = db.execAndGet("SELECT COUNT(*) FROM student").getInt64();
+    SQLite::Statement query(db, "SELECT fullname FROM student ORDER BY fullname LIMIT 1 OFFSET ?");
+    query.bind(1, static_cast<int64_t>(students / 2));
+    if (!query.executeStep())
+        return {};
+    const QStringList words = searchForm(QString::fromStdString(query.getColumn(0).getString())).split(u' ');
+    return words.size() > 1 ? words.first() + u' ' + words.last() : words.first();
+}
+
+// Sends one key as the keyboard does and answers the milliseconds until `answered` holds, or -1.
+double keystroke(QWidget *field, const QString &letter, const std::function<bool()> &answered)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, letter);
+    QCoreApplication::sendEvent(field, &release);
+    if (!spinUntil(answered))
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Types `letters` into a search field one key at a time, each timed until its answer is painted;
+// `clear` empties the field between iterations. The iteration's time is the slowest keystroke, the
+// one the user feels; each letter's mean goes into a counter.
+void typeTimed(benchmark::State &state, QWidget *field, const QString &letters, PaintWatch &watch,
+               const std::function<void()> &clear)
+{
+    std::vector<double> sums(letters.size(), 0.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear();
+        settle();
+        state.ResumeTiming();
+        double slowest = 0;
+        for (qsizetype i = 0; i < letters.size(); ++i) {
+            watch.reset();
+            const double ms = keystroke(field, letters.mid(i, 1), [&watch] { return watch.paints() > 0; });
+            if (ms < 0) {
+                fail(state, QStringLiteral("the search answer was never painted"));
+                return;
+            }
+            sums[size_t(i)] += ms;
+            slowest = std::max(slowest, ms);
+        }
+        state.SetIterationTime(slowest / 1000.0);
+    }
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    for (size_t i = 0; i < sums.size(); ++i)
+        state.counters["letter_" + std::to_string(i + 1) + "_ms"] = sums[i] / n;
+}
+
+// Keystrokes in the student list's search field until the list has painted the answer.
+void studentListSearch(benchmark::State &state, const std::function<QString(const Rows &shown)> &letters)
 {
     Host &h = host();
     auto *screen = new Student_Manage;
@@ -184,52 +244,58 @@ void screen_students_search(benchmark::State &state)
     settle();
     // The rows read so far: the whole list would be read by Student_Manage::rows().
     const Rows &shown = screen->list()->rowModel()->rows();
-    if (shown.isEmpty()) {
+    const QString typed = shown.isEmpty() ? QString() : letters(shown);
+    if (typed.isEmpty()) {
         fail(state, QStringLiteral("no students"));
         h.close(screen);
         return;
     }
-    const QString name = shown.first().value(QStringLiteral("stud_name")).toString().trimmed();
-    const QString letters = name.left(2);
     auto *field = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
     auto *open = screen->findChild<QToolButton *>(QStringLiteral("searchAction"));
     auto *clear = screen->findChild<QToolButton *>(QStringLiteral("searchClear"));
     open->click();
     spinUntil([field] { return field->isVisible(); });
     PaintWatch watch(screen->list()->viewport(), false, [screen] { return hasRows(screen->list()); });
-
-    double first = 0;
-    double second = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        clear->click();
-        settle();
-        state.ResumeTiming();
-        double keystroke[2] = {0, 0};
-        for (int i = 0; i < letters.size(); ++i) {
-            watch.reset();
-            QElapsedTimer timer;
-            timer.start();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letters.mid(i, 1));
-            QCoreApplication::sendEvent(field, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, letters.mid(i, 1));
-            QCoreApplication::sendEvent(field, &release);
-            if (!spinUntil([&watch] { return watch.paints() > 0; })) {
-                fail(state, QStringLiteral("the search answer was never painted"));
-                break;
-            }
-            keystroke[i] = timer.nsecsElapsed() / 1e6;
-        }
-        first += keystroke[0];
-        second += keystroke[1];
-        // The slower keystroke is the one the user feels.
-        state.SetIterationTime(std::max(keystroke[0], keystroke[1]) / 1000.0);
-    }
-    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["first_letter_ms"] = first / n;
-    state.counters["second_letter_ms"] = second / n;
+    typeTimed(state, field, typed, watch, [clear] { clear->click(); });
     state.counters["answer_rows"] = double(screen->total());
+    bench::note(QStringLiteral("typed"), typed);
     h.close(screen);
+}
+
+// The first two letters of the first listed name, so every size has matches.
+void screen_students_search(benchmark::State &state)
+{
+    studentListSearch(state, [](const Rows &shown) {
+        return shown.first().value(QStringLiteral("stud_name")).toString().trimmed().left(2);
+    });
+}
+
+// A first and last name typed without hamza, letter by letter.
+void screen_students_search_name(benchmark::State &state)
+{
+    studentListSearch(state, [](const Rows &) { return typedName(); });
+}
+
+// The same name typed into the payment form's student search, until the student box has painted
+// its new choices (every student on the first letters).
+void screen_pay_add_search(benchmark::State &state)
+{
+    Host &h = host();
+    auto *form = new Pay_Add;
+    SlideRightRoute(form);
+    settle();
+    auto *field = form->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    auto *box = form->findChild<QComboBox *>(QStringLiteral("studentBox"));
+    const QString typed = typedName();
+    if (typed.isEmpty() || box->count() == 0) {
+        fail(state, QStringLiteral("no students"));
+        h.close(form);
+        return;
+    }
+    PaintWatch watch(box, false);
+    typeTimed(state, field, typed, watch, [field] { field->clear(); });
+    state.counters["answer_rows"] = double(box->count());
+    h.close(form);
 }
 
 void screen_payments_open(benchmark::State &state)
@@ -466,6 +532,8 @@ void peak_memory_mb(benchmark::State &state)
 
 BENCHMARK(screen_students_open)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_students_search)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_students_search_name)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_pay_add_search)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_payments_open)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_attendance_switch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(startup_first_frame)->Unit(benchmark::kMillisecond)->UseManualTime();

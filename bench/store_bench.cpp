@@ -19,7 +19,9 @@
 #include "reports/ReportDocuments.h"
 #include "settings/AppSettings.h"
 #include "state/Attendance_Provider.h"
+#include "store/StudentSearch.h"
 #include "store/StudentsImport.h"
+#include "text/NameSearch.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -94,6 +96,7 @@ struct Picks
     qint64 degreeId = 0;        // the degree of the largest level
     qint64 payId = 0;           // the newest payment
     QString searchText;         // the first three letters of a name in the middle of the list
+    QString typedName;          // that name's first and last words as staff type them (no hamza)
     qint64 lastAttendanceId = 0;
     qint64 lastStudentId = 0;
 };
@@ -203,6 +206,8 @@ void pick()
     const qint64 students = scalar("SELECT COUNT(*) FROM student");
     const QString middle = text("SELECT fullname FROM student ORDER BY fullname LIMIT 1 OFFSET ?", {students / 2});
     p.searchText = middle.left(3);
+    const QStringList words = searchForm(middle).split(QLatin1Char(' '));
+    p.typedName = words.size() > 1 ? words.first() + QLatin1Char(' ') + words.last() : words.first();
 
     bench::note(QStringLiteral("lecture"), QStringLiteral("%1 (level %2, section %3, %4): %5 students, %6 cards")
                                                .arg(p.lecture)
@@ -211,6 +216,7 @@ void pick()
                                                .arg(p.ids.size())
                                                .arg(p.codes.size()));
     bench::note(QStringLiteral("search"), p.searchText);
+    bench::note(QStringLiteral("typed name"), p.typedName);
 }
 
 // The institute details every document header needs, held in memory only (the file is not written).
@@ -767,6 +773,26 @@ void registerAll()
 
     wall(RegisterBenchmark("students_search", [&p](State &s) {
         timedRows(s, [&] { return store().getStudents(p.searchText, QStringLiteral("search")).size(); });
+    }));
+    // Reading every student into the search index, as after a write by another program.
+    wall(RegisterBenchmark("students_search_index", [](State &s) {
+        timedRows(s, [] {
+            StudentSearchIndex index;
+            index.refresh(connection());
+            return index.find(QString()).size();
+        });
+    }));
+    // What one keystroke in the student list asks of the store: the count and the first page. Two
+    // queries take turns so that no answer comes from the last one.
+    wall(RegisterBenchmark("students_search_name", [&p](State &s) {
+        const QString queries[] = {p.typedName, p.typedName.section(QLatin1Char(' '), 0, 0)};
+        int turn = 0;
+        timedRows(s, [&] {
+            const QString &query = queries[turn++ % 2];
+            const qint64 total = store().countStudents(query, QStringLiteral("search"));
+            store().getStudents(query, QStringLiteral("search"), {}, 60, 0);
+            return qsizetype(total);
+        });
     }));
     wall(RegisterBenchmark("students_all", [](State &s) {
         timedRows(s, [] { return store().getStudents(QString(), QStringLiteral("search")).size(); });

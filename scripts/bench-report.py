@@ -51,9 +51,14 @@ def main():
     _, store = load(store_path)
     _, screens = load(screen_path)
     figures = {**store, **screens}
+    # The search benchmarks again on the "crowd" institute (100,000 students), when measured.
+    crowd = {}
+    for path in sys.argv[5:7]:
+        if os.path.exists(path):
+            crowd.update(load(path)[1])
 
-    def ms(name):
-        figure = figures.get(name)
+    def ms(name, source=None):
+        figure = (figures if source is None else source).get(name)
         return None if figure is None else figure["ms"]
 
     def counter(name, key):
@@ -81,6 +86,15 @@ def main():
            f"bare {show(counter('card_read', 'bare_ms'))}, the two interleaved")
     target("search keystroke in the student list", ms("screen_students_search"), 50, "ms",
            "slower of two letters")
+    target("first and last name typed in the student list", ms("screen_students_search_name"), 50, "ms",
+           "slowest letter, no hamza typed")
+    target("the same name typed in the payment form", ms("screen_pay_add_search"), 50, "ms", "slowest letter")
+    target("search keystroke in the student list, 100,000 students", ms("screen_students_search", crowd), 50,
+           "ms", "slower of two letters")
+    target("first and last name typed in the student list, 100,000 students",
+           ms("screen_students_search_name", crowd), 50, "ms", "slowest letter")
+    target("the same name typed in the payment form, 100,000 students", ms("screen_pay_add_search", crowd), 50,
+           "ms", "slowest letter")
     target("student list (20,000) to first cards", ms("screen_students_open"), 300)
     target("payments list (200,000) to first cards", ms("screen_payments_open"), 300)
     target("main dashboard, all figures", ms("dashboard_all"), 300)
@@ -116,15 +130,24 @@ def main():
     ]
     for operation, measured, limit, verdict, note in rows:
         lines.append(f"| {operation} | {measured} | {limit} | {verdict} | {note} |")
-    lines += ["", "## Every benchmark", "", "| benchmark | median | rows |", "|---|---|---|"]
-    for name in sorted(figures):
-        figure = figures[name]
-        rows_counter = figure.get("rows", figure.get("answer_rows", figure.get("present_rows", "")))
-        rows_text = f"{float(rows_counter):,.0f}" if rows_counter != "" else ""
-        if name == "peak_memory_mb":
-            lines.append(f"| {name} | {show(counter(name, 'peak_mb'), 'MB')} | |")
-        else:
-            lines.append(f"| {name} | {show(figure['ms'])} | {rows_text} |")
+    def table(source):
+        lines.extend(["| benchmark | median | rows |", "|---|---|---|"])
+        for name in sorted(source):
+            figure = source[name]
+            rows_counter = figure.get("rows", figure.get("answer_rows", figure.get("present_rows", "")))
+            rows_text = f"{float(rows_counter):,.0f}" if rows_counter != "" else ""
+            if name == "peak_memory_mb":
+                lines.append(f"| {name} | {show(counter(name, 'peak_mb'), 'MB')} | |")
+            else:
+                lines.append(f"| {name} | {show(figure['ms'])} | {rows_text} |")
+
+    lines += ["", "## Every benchmark", ""]
+    table(figures)
+    if crowd:
+        lines += ["", "## The search on 100,000 students", "",
+                  "The \"crowd\" institute: 100,000 students with a small history (60,000 payments, 300,000",
+                  "attendance rows).", ""]
+        table(crowd)
     lines.append("")
     with open(out_path, "w", encoding="utf-8") as file:
         file.write("\n".join(lines))

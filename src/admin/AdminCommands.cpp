@@ -7,6 +7,7 @@
 #include "generate/InstituteGenerator.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
+#include "store/StudentSearch.h"
 #include "store/StudentsImport.h"
 
 #include <QDir>
@@ -34,8 +35,9 @@ Commands:
                        write every table (or the named ones) as UTF-8 CSV files
   import-names FILE --level ID --section A..E --shift صباحي|مسائي [--gender ذكر|أنثى]
                        add one student per line of FILE, all or none
-  make-institute --size small|large|stress [--seed N] --out FILE
+  make-institute --size small|large|stress|crowd [--seed N] --out FILE
                        generate an institute for trying the program or measuring it
+  find TEXT            the students a search for TEXT finds, as the program's search boxes do
 
 Options:
   --db PATH            work on PATH instead of the program's own database
@@ -67,8 +69,13 @@ const CommandHelp kCommandHelp[] = {
                      "                      --shift صباحي|مسائي [--gender ذكر|أنثى]\n"
                      "Adds one student per non-empty line of FILE (trimmed) to one level, section and shift,\n"
                      "in one transaction: all lines or none.\n"},
-    {"make-institute", "Usage: calvetra-admin make-institute --size small|large|stress [--seed N] --out FILE\n"
-                       "Generates a new database file; the same seed gives the same file.\n"},
+    {"make-institute", "Usage: calvetra-admin make-institute --size small|large|stress|crowd [--seed N] --out FILE\n"
+                       "Generates a new database file; the same seed gives the same file. \"crowd\" has\n"
+                       "100,000 students.\n"},
+    {"find", "Usage: calvetra-admin [--db PATH] find TEXT\n"
+             "Lists the students that TEXT finds, one per line: id, name, class and phones, separated by\n"
+             "tabs. Hamza, ة/ه, ى/ي and diacritics do not matter; every word of TEXT must begin a word of\n"
+             "the name, in any order; digits also find phones and card codes. Exit 1 when none is found.\n"},
 };
 
 // The arguments of one command: positional values and --name value options.
@@ -389,7 +396,7 @@ int commandMakeInstitute(const Parsed &p, QTextStream &out, QTextStream &err)
     }
     InstituteSize size;
     if (!InstituteGenerator::sizeNamed(sizeName, &size)) {
-        err << "Unknown size " << sizeName << " (small, large or stress).\n";
+        err << "Unknown size " << sizeName << " (small, large, stress or crowd).\n";
         return Usage;
     }
     bool isNumber = true;
@@ -412,6 +419,48 @@ int commandMakeInstitute(const Parsed &p, QTextStream &out, QTextStream &err)
         return Refused;
     }
     out << "Institute written to " << target << " in " << timer.elapsed() << " ms\n";
+    return Done;
+}
+
+int commandFind(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    const QString text = p.positional.join(QLatin1Char(' ')).trimmed();
+    if (text.isEmpty()) {
+        err << kCommandHelp[6].text;
+        return Usage;
+    }
+    if (!databaseExists(err))
+        return Refused;
+    try {
+        SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
+        StudentSearchIndex index;
+        index.refresh(db);
+        const QList<qint64> ids = index.find(text);
+        SQLite::Statement query(db, "SELECT student.stud_id, student.fullname, classes.class_title, student.phone1, "
+                                    "student.phone2 FROM student LEFT JOIN classes ON classes.class_id = student.class "
+                                    "WHERE student.stud_id = ?");
+        auto column = [&query](int i) { return QString::fromUtf8(query.getColumn(i).getText()); };
+        for (qint64 id : ids) {
+            query.reset();
+            query.bind(1, static_cast<int64_t>(id));
+            if (!query.executeStep())
+                continue;
+            QStringList phones;
+            for (int i : {3, 4}) {
+                const QString phone = column(i).trimmed();
+                if (!phone.isEmpty() && phone != QLatin1String("null"))
+                    phones << phone;
+            }
+            out << id << '\t' << column(1) << '\t' << column(2) << '\t' << phones.join(QStringLiteral(", ")) << '\n';
+        }
+        if (ids.isEmpty()) {
+            out << "No student found.\n";
+            return Refused;
+        }
+    } catch (const std::exception &error) {
+        err << "Cannot read the database: " << QString::fromUtf8(error.what()) << "\n";
+        return Refused;
+    }
     return Done;
 }
 
@@ -465,6 +514,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return commandExport(parsed, out, err);
         if (command == QLatin1String("import-names"))
             return commandImportNames(parsed, out, err);
+        if (command == QLatin1String("find"))
+            return commandFind(parsed, out, err);
         return commandMakeInstitute(parsed, out, err);
     }
     err << "unknown command: " << command << "\n\n" << kToolHelp;

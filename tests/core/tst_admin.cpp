@@ -176,6 +176,29 @@ private slots:
         QVERIFY(check.out.contains("foreign_key_check: 1 broken"));
     }
 
+    void findListsStudentsWithClassAndPhones()
+    {
+        {
+            SQLite::Database sqlite(db().toStdString(), SQLite::OPEN_READWRITE);
+            sqlite.exec("INSERT INTO student (fullname, class, study, gender, phone1, phone2) VALUES "
+                        "('إبراهيم محمد الأسدي', 3, 'صباحي', 'ذكر', '07701112222', 'null')");
+        }
+        const qint64 id = [this] {
+            SQLite::Database sqlite(db().toStdString());
+            return sqlite.execAndGet("SELECT max(stud_id) FROM student").getInt64();
+        }();
+        // Unquoted words and a different spelling: the first and last name, no hamza.
+        const Result found = admin({"--db", db(), "find", "ابراهيم", "الاسدي"});
+        QCOMPARE(found.code, 0);
+        QCOMPARE(found.out, QString::number(id) + "\tإبراهيم محمد الأسدي\tA2\t07701112222\n");
+        QCOMPARE(admin({"--db", db(), "find", "11122"}).out.split('\t').first(), QString::number(id));
+
+        const Result none = admin({"--db", db(), "find", "لا_أحد"});
+        QCOMPARE(none.code, 1);
+        QCOMPARE(none.out, QStringLiteral("No student found.\n"));
+        QCOMPARE(admin({"--db", db(), "find"}).code, 2);
+    }
+
     void usage()
     {
         QCOMPARE(admin({}).code, 2);

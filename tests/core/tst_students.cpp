@@ -69,9 +69,9 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty lists everyone by name")
             << "" << QStringList{"Ali Hassan", "باسم", "حسن", "زينب علي", "علي", "مريم", "نور_1", "نورا"};
-        QTest::newRow("anywhere in the name") << "علي" << QStringList{"زينب علي", "علي"};
+        QTest::newRow("a word of the name, beginnings first") << "علي" << QStringList{"علي", "زينب علي"};
         QTest::newRow("ASCII case folds") << "aLI h" << QStringList{"Ali Hassan"};
-        QTest::newRow("underscore is a letter") << "_" << QStringList{"نور_1"};
+        QTest::newRow("underscore is a letter") << "نور_" << QStringList{"نور_1"};
         QTest::newRow("percent is a letter") << "%" << QStringList{};
         QTest::newRow("no match") << "سارة" << QStringList{};
     }

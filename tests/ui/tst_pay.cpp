@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TypeText.h"
 #include "common/BottomSheet.h"
 #include "common/CameraScannerPage.h"
 #include "common/CardList.h"
@@ -173,6 +174,28 @@ private slots:
         QCOMPARE(form->chosenStudent(), QStringLiteral("2"));
         form->save();
         QCOMPARE(test::scalar("SELECT student FROM pay"), 2);
+    }
+
+    void payAddSearchFindsVariantSpellings()
+    {
+        test::exec(u"INSERT INTO student (fullname, class, study, gender, phone1) VALUES "
+                   "('فاطمة الزهراء', 2, 'صباحي', 'أنثى', '0770 555 1234')"_qs);
+        Frame frame;
+        auto *form = new Pay_Add;
+        SlideRightRoute(form);
+        auto *students = form->findChild<QComboBox *>("studentBox");
+        QCOMPARE(students->count(), 4);
+        auto *search = form->findChild<QLineEdit *>("searchField");
+        test::typeText(search, u"فاطمه"_qs);
+        QCOMPARE(students->count(), 1);
+        QCOMPARE(students->itemText(0), u"A1 / فاطمة الزهراء"_qs);
+        search->clear();
+        test::typeText(search, u"٥٥٥"_qs); // a phone typed in Arabic-Indic digits
+        QCOMPARE(students->count(), 1);
+        students->setCurrentIndex(0);
+        form->findChild<QLineEdit *>("amountField")->setText("5000");
+        form->save();
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay WHERE student = 4"), 1);
     }
 
     void failedSaveSaysSoAndLeavesTheFormReady()

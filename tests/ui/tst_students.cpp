@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TypeText.h"
 #include "common/BottomSheet.h"
 #include "common/CardList.h"
 #include "common/CardReaderListener.h"
@@ -139,7 +140,8 @@ private slots:
         auto *field = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
         QVERIFY(field->isVisible());
         field->setText(QStringLiteral("علي"));
-        QCOMPARE(names(screen->rows()), QStringList({QStringLiteral("أحمد علي"), QStringLiteral("علي كريم")}));
+        // Names that begin with the text come first.
+        QCOMPARE(names(screen->rows()), QStringList({QStringLiteral("علي كريم"), QStringLiteral("أحمد علي")}));
         QCOMPARE(screen->list()->rowModel()->rowCount(), 2);
         // Erasing by hand keeps the last result.
         field->setText(QString());
@@ -147,6 +149,43 @@ private slots:
         screen->findChild<QToolButton *>(QStringLiteral("searchClear"))->click();
         QCOMPARE(screen->rows().size(), 3);
         QCOMPARE(screen->mode(), QStringLiteral("show"));
+    }
+
+    void searchFindsVariantSpellings_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("hamza") << u"احمد"_qs << QStringList{u"أحمد محمد علي"_qs};
+        QTest::newRow("taa marbuta") << u"فاطمه"_qs << QStringList{u"فاطمة حسن"_qs};
+        QTest::newRow("hamza below") << u"ابراهيم"_qs << QStringList{u"إبراهيم خليل"_qs};
+        QTest::newRow("first and last name") << u"احمد علي"_qs << QStringList{u"أحمد محمد علي"_qs};
+        QTest::newRow("alef maqsura, any order") << u"كريم مصطفي"_qs << QStringList{u"مصطفى كريم"_qs};
+    }
+
+    void searchFindsVariantSpellings()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        for (const QString &name : {u"أحمد محمد علي"_qs, u"فاطمة حسن"_qs, u"إبراهيم خليل"_qs, u"مصطفى كريم"_qs})
+            addStudent(name);
+        Window w;
+        auto *screen = w.open<Student_Manage>();
+        screen->findChild<QToolButton *>(QStringLiteral("searchAction"))->click();
+        test::typeText(screen->findChild<QLineEdit *>(QStringLiteral("searchField")), typed);
+        QCOMPARE(names(screen->rows()), expected);
+        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("emptyText"))->isHidden());
+    }
+
+    void graduatesSearchFindsVariantSpellings()
+    {
+        addStudent(u"إبراهيم خليل"_qs, 5);
+        addStudent(u"ابراهيم علي"_qs, 5);
+        test::exec(u"UPDATE student SET isGraduate = 1 WHERE fullname = 'إبراهيم خليل'"_qs);
+        Window w;
+        auto *screen = w.open<GraduatingStudents>();
+        screen->findChild<QToolButton *>(QStringLiteral("searchAction"))->click();
+        test::typeText(screen->findChild<QLineEdit *>(QStringLiteral("searchField")), u"ابراهيم"_qs);
+        QCOMPARE(names(screen->rows()), QStringList{u"إبراهيم خليل"_qs});
     }
 
     void filterNeedsALevel()

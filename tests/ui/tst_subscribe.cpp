@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TypeText.h"
 #include "common/BottomSheet.h"
 #include "common/CardList.h"
 #include "common/MessagePopup.h"
@@ -207,6 +208,19 @@ private slots:
         click(form->findChild<QWidget *>(QStringLiteral("saveButton")));
         QCOMPARE(lastMessage(), QStringLiteral("تم الاضافة بنجاح"));
         QCOMPARE(subscriptions("student = 2 AND cycles = 1"), 1);
+    }
+
+    void subscribeSearchFindsVariantSpellings()
+    {
+        test::exec(u"INSERT INTO student (fullname, class, study, gender) VALUES ('مصطفى كريم', 2, 'صباحي', 'ذكر')"_qs);
+        Host host;
+        auto *form = host.open(new SubscribeAdd({}, QStringLiteral("1")));
+        auto *students = form->findChild<QComboBox *>(QStringLiteral("studentCombo"));
+        test::typeText(form->findChild<QLineEdit *>(QStringLiteral("searchField")), u"مصطفي"_qs);
+        QCOMPARE(students->count(), 1);
+        QVERIFY(students->itemText(0).endsWith(u" / مصطفى كريم"_qs));
+        emit students->activated(0);
+        QCOMPARE(form->chosenStudent(), QStringLiteral("4"));
     }
 
     void listShowsPaymentStateAndCancels()

@@ -97,7 +97,7 @@ public:
     // Throws while attendance, pay, subscribe or degree_send rows still refer to the student.
     void deleteStudent(qint64 studId);
 
-    // mode "search": value is a name fragment (empty: everyone), by name ascending.
+    // mode "search": value is a query (empty: everyone, by name ascending); see findStudentIds.
     // mode "sort":   value is a level id; named classType and study; newest registration first.
     // mode "get":    value is a level id; named classType (a list of sections, as "[A, C]" or a
     //                QStringList), study, date (attendance day) and course: the students of those
@@ -115,8 +115,20 @@ public:
     // "null") lists every student without a card, NULL codes included.
     Rows getStudentByCode(const QString &code);
 
-    // Students with isGraduate = 1 whose name contains the text, by name ascending.
+    // Students with isGraduate = 1 that the text finds (see findStudentIds); everyone of them by
+    // name ascending for an empty text.
     Rows Student_Graduating(const QString &search);
+
+    // The ids of the students a typed query finds, whatever the hamza, ة/ه, ى/ي or diacritics
+    // (text/NameSearch.h): every word of the query begins a word of the name, in any order; a query
+    // of digits also finds phones and card codes containing them. Names beginning with the query
+    // come first, then by name ascending. An empty query finds everyone. Errors reach the caller.
+    QList<qint64> findStudentIds(const QString &text);
+
+    // Brings the search up to date now (reading every student when they changed), so that a
+    // screen offering the search does it on opening rather than on the first keystroke. Errors
+    // reach the caller.
+    void refreshStudentSearch();
 
     // Moves every student of currentClassId to newClassId, whatever the section and shift.
     void changeStudentClass(int newClassId, int currentClassId);

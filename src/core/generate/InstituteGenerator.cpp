@@ -71,6 +71,8 @@ bool InstituteGenerator::sizeNamed(const QString &name, InstituteSize *size)
         *size = {2000, 60, 12, 200, 300, 6000, 30000, 300000, 100, 10000, 500};
     else if (name == QLatin1String("stress"))
         *size = {20000, 200, 12, 1000, 2000, 60000, 200000, 3000000, 500, 50000, 2000};
+    else if (name == QLatin1String("crowd")) // the search on 100,000 students; the history stays small
+        *size = {100000, 200, 12, 1000, 2000, 60000, 60000, 300000, 100, 10000, 500};
     else
         return false;
     return true;

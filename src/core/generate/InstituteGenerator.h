@@ -28,7 +28,8 @@ struct InstituteSize
 class InstituteGenerator
 {
 public:
-    // "tiny" (for tests), "small", "large" or "stress"; false for an unknown name.
+    // "tiny" (for tests), "small", "large", "stress" or "crowd" (100,000 students); false for an
+    // unknown name.
     static bool sizeNamed(const QString &name, InstituteSize *size);
 
     InstituteGenerator(InstituteSize size, quint64 seed, QDate lastDay = QDate(2026, 6, 30));

@@ -1,9 +1,13 @@
 #include "db/DatabaseManager.h"
+#include "store/StudentSearch.h"
+#include "text/NameSearch.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +39,8 @@ const char *const kSortSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM
 const char *const kSortCountSql = "SELECT COUNT(*) " STUDENT_ROW_FROM
                                   "WHERE student.classType = ? AND student.study = ? AND student.class = ?";
 
+const char *const kByIdsSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM "WHERE student.stud_id IN (";
+
 const char *const kGraduatingSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM
                                    "WHERE student.isGraduate = 1 AND student.fullname LIKE ? ESCAPE '\\' "
                                    "ORDER BY student.fullname ASC, student.stud_id ASC";
@@ -58,6 +64,50 @@ const char *const kWithoutCardSql =
 void log(const QString &line)
 {
     qDebug().noquote() << line;
+}
+
+// One index for the program's connection; it notices by itself when that connection is replaced.
+StudentSearchIndex &searchIndex()
+{
+    static StudentSearchIndex index;
+    return index;
+}
+
+QList<qint64> foundIds(SQLite::Database &db, const QString &text, StudentSearchIndex::Only only)
+{
+    StudentSearchIndex &index = searchIndex();
+    index.refresh(db);
+    return index.find(text, only);
+}
+
+// Student rows of the ids from `offset` (`limit` of them, a negative limit: all), in the ids' order.
+Rows studentRows(SQLite::Database &db, const QList<qint64> &ids, int limit = -1, int offset = 0)
+{
+    const qsizetype from = std::clamp<qsizetype>(offset, 0, ids.size());
+    const qsizetype to = limit < 0 ? ids.size() : std::min<qsizetype>(ids.size(), from + limit);
+    constexpr qsizetype kChunk = 500;
+    Rows rows;
+    rows.reserve(to - from);
+    for (qsizetype start = from; start < to; start += kChunk) {
+        const qsizetype count = std::min(kChunk, to - start);
+        std::string sql = kByIdsSql;
+        for (qsizetype i = 0; i < count; ++i)
+            sql += i == 0 ? "?" : ", ?";
+        sql += ")";
+        SQLite::Statement query(db, sql);
+        for (qsizetype i = 0; i < count; ++i)
+            query.bind(int(i + 1), static_cast<int64_t>(ids.at(start + i)));
+        QHash<qint64, Row> byId;
+        for (Row &row : DatabaseManager::_toList(query))
+            byId.insert(row.value(QStringLiteral("stud_id")).toLongLong(), std::move(row));
+        // A student deleted since the search is left out.
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto found = byId.constFind(ids.at(start + i));
+            if (found != byId.constEnd())
+                rows.append(*found);
+        }
+    }
+    return rows;
 }
 
 // A name fragment for LIKE: the user's "%" and "_" are letters, not wildcards.
@@ -197,8 +247,10 @@ void DatabaseManager::deleteStudent(qint64 studId)
 
 qint64 DatabaseManager::countStudents(const QString &value, const QString &mode, const QVariantMap &named)
 {
-    database();
+    SQLite::Database &db = database();
     if (mode == QLatin1String("search")) {
+        if (!NameQuery(value).isEmpty())
+            return foundIds(db, value, StudentSearchIndex::Only::Everyone).size();
         SQLite::Statement &query = cachedStatement(kSearchCountSql);
         bindText(query, 1, containsPattern(value));
         query.executeStep();
@@ -218,9 +270,11 @@ qint64 DatabaseManager::countStudents(const QString &value, const QString &mode,
 Rows DatabaseManager::getStudents(const QString &value, const QString &mode, const QVariantMap &named, int limit,
                                   int offset)
 {
-    database();
+    SQLite::Database &db = database();
 
     if (mode == QLatin1String("search")) {
+        if (!NameQuery(value).isEmpty())
+            return studentRows(db, foundIds(db, value, StudentSearchIndex::Only::Everyone), limit, offset);
         SQLite::Statement &query = cachedStatement(kSearchSql);
         bindText(query, 1, containsPattern(value));
         query.bind(2, limit);
@@ -281,10 +335,22 @@ Rows DatabaseManager::getStudentByCode(const QString &code)
 
 Rows DatabaseManager::Student_Graduating(const QString &search)
 {
-    database();
+    SQLite::Database &db = database();
+    if (!NameQuery(search).isEmpty())
+        return studentRows(db, foundIds(db, search, StudentSearchIndex::Only::Graduates));
     SQLite::Statement &query = cachedStatement(kGraduatingSql);
     bindText(query, 1, containsPattern(search));
     return _toList(query);
+}
+
+QList<qint64> DatabaseManager::findStudentIds(const QString &text)
+{
+    return foundIds(database(), text, StudentSearchIndex::Only::Everyone);
+}
+
+void DatabaseManager::refreshStudentSearch()
+{
+    searchIndex().refresh(database());
 }
 
 void DatabaseManager::changeStudentClass(int newClassId, int currentClassId)

@@ -8,6 +8,7 @@
 #include "payments/PayPainting.h"
 #include "settings/AppSettings.h"
 #include "settings/Preferences.h"
+#include "students/StudentChoice.h"
 #include "text/Formats.h"
 #include "text/Numbers.h"
 
@@ -204,15 +205,16 @@ void Pay_Add::loadCycles()
 
 void Pay_Add::loadStudents()
 {
+    Rows all;
     try {
-        m_students = DatabaseManager::instance().getData(QStringLiteral("student"));
+        all = DatabaseManager::instance().getData(QStringLiteral("student"));
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
-        m_students.clear();
     }
-    m_shownStudents = m_students;
-    if (!m_students.isEmpty())
-        m_studentId = text(m_students.first(), "stud_id");
+    m_students = students::StudentFilter(all);
+    m_shownStudents = all;
+    if (!all.isEmpty())
+        m_studentId = text(all.first(), "stud_id");
     fillStudentBox();
 }
 
@@ -248,32 +250,14 @@ void Pay_Add::showCycleDetails()
 
 void Pay_Add::search(const QString &value)
 {
-    if (value.isEmpty()) {
-        m_shownStudents = m_students;
-    } else {
-        const QString needle = value.toLower();
-        m_shownStudents.clear();
-        for (const Row &row : std::as_const(m_students)) {
-            if (text(row, "fullname").toLower().contains(needle))
-                m_shownStudents.append(row);
-        }
-    }
+    m_shownStudents = m_students.matching(value);
     fillStudentBox();
 }
 
 void Pay_Add::fillStudentBox()
 {
     // Refilling the list must not change the chosen student: only the user's pick does.
-    const QSignalBlocker blocker(m_studentBox);
-    m_studentBox->clear();
-    int selected = -1;
-    for (const Row &row : std::as_const(m_shownStudents)) {
-        const QString id = text(row, "stud_id");
-        if (id == m_studentId)
-            selected = m_studentBox->count();
-        m_studentBox->addItem(text(row, "class_title") + QStringLiteral(" / ") + text(row, "fullname"), id);
-    }
-    m_studentBox->setCurrentIndex(selected);
+    students::fillStudentChoice(m_studentBox, m_shownStudents, m_studentId);
 }
 
 void Pay_Add::setBusy(bool busy)

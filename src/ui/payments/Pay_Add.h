@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Rows.h"
+#include "students/StudentChoice.h"
 
 #include <QWidget>
 
@@ -47,7 +48,7 @@ private:
     QString m_cycleId;
     Rows m_cycles;
     Row m_cycleRow;
-    Rows m_students;
+    students::StudentFilter m_students;
     Rows m_shownStudents;
 
     QComboBox *m_cycleBox;

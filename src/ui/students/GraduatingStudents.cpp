@@ -103,6 +103,7 @@ void GraduatingStudents::getData()
 {
     m_loading = true;
     try {
+        DatabaseManager::instance().refreshStudentSearch();
         m_rows = DatabaseManager::instance().Student_Graduating(m_searchField->text());
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Error occurred: ") + QString::fromUtf8(error.what());

@@ -177,6 +177,8 @@ void Student_Manage::getData()
         named = {{QStringLiteral("classType"), m_section}, {QStringLiteral("study"), m_shift}};
     }
     try {
+        // Read while the list loads, so that the first letter typed does not wait for it.
+        DatabaseManager::instance().refreshStudentSearch();
         m_total = DatabaseManager::instance().countStudents(value, mode, named);
         // A large institute lists tens of thousands: the cards are read as they come into view.
         m_list->rowModel()->setPagedRows([value, mode, named](int offset, int limit) {

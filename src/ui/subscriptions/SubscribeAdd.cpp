@@ -4,6 +4,7 @@
 #include "common/MessagePopup.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
+#include "students/StudentChoice.h"
 #include "text/Formats.h"
 
 #include <QComboBox>
@@ -145,8 +146,8 @@ void SubscribeAdd::loadData()
     m_loading = true;
     m_saveArea->setCurrentIndex(1);
     m_cycles = lookup("cycles");
-    m_students = lookup("student");
-    m_shown = m_students;
+    m_students = students::StudentFilter(lookup("student"));
+    m_shown = m_students.all();
 
     {
         const QSignalBlocker blocker(m_cycleCombo);
@@ -157,8 +158,8 @@ void SubscribeAdd::loadData()
     }
     if (m_cycleId.isEmpty() && !m_cycles.isEmpty())
         m_cycleId = text(m_cycles.first(), "cycle_id");
-    if (m_studentId.isEmpty() && !m_students.isEmpty())
-        m_studentId = text(m_students.first(), "stud_id");
+    if (m_studentId.isEmpty() && !m_shown.isEmpty())
+        m_studentId = text(m_shown.first(), "stud_id");
     chooseCycle(m_cycleId);
     showStudents();
     m_loading = false;
@@ -200,28 +201,14 @@ void SubscribeAdd::chooseCycle(const QString &cycleId)
 
 void SubscribeAdd::filterSearchResults(const QString &search)
 {
-    if (search.isEmpty()) {
-        m_shown = m_students;
-    } else {
-        const QString needle = search.toLower();
-        m_shown.clear();
-        for (const Row &student : std::as_const(m_students)) {
-            if (text(student, "fullname").toLower().contains(needle))
-                m_shown << student;
-        }
-    }
+    m_shown = m_students.matching(search);
     showStudents();
 }
 
 void SubscribeAdd::showStudents()
 {
-    const QSignalBlocker blocker(m_studentCombo);
-    m_studentCombo->clear();
-    for (const Row &student : std::as_const(m_shown))
-        m_studentCombo->addItem(text(student, "class_title") + QStringLiteral(" / ") + text(student, "fullname"),
-                                text(student, "stud_id"));
     // The chosen student stays chosen while filtered out; the list then shows no selection.
-    m_studentCombo->setCurrentIndex(m_studentId.isEmpty() ? -1 : m_studentCombo->findData(m_studentId));
+    students::fillStudentChoice(m_studentCombo, m_shown, m_studentId);
 }
 
 void SubscribeAdd::save()

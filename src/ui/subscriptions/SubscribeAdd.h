@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Rows.h"
+#include "students/StudentChoice.h"
 
 #include <QWidget>
 
@@ -44,7 +45,7 @@ private:
     QString m_studentId;
     QString m_cycleId;
     Rows m_cycles;
-    Rows m_students;
+    students::StudentFilter m_students;
     Rows m_shown;
     Row m_cycleRow;
     bool m_loading = false;

@@ -1,0 +1,124 @@
+#include "store/StudentSearch.h"
+
+#include "text/NameSearch.h"
+
+#include <QRandomGenerator>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+
+namespace calvetra {
+
+namespace {
+
+// Temporary objects live only in this connection: the file and every other reader or writer of
+// it never see them.
+const char *const kCreateState[] = {
+    "CREATE TEMP TABLE IF NOT EXISTS student_search_state (token INTEGER NOT NULL, writes INTEGER NOT NULL)",
+    "CREATE TEMP TRIGGER IF NOT EXISTS student_search_insert AFTER INSERT ON main.student "
+    "BEGIN UPDATE student_search_state SET writes = writes + 1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS student_search_delete AFTER DELETE ON main.student "
+    "BEGIN UPDATE student_search_state SET writes = writes + 1; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS student_search_update "
+    "AFTER UPDATE OF stud_id, fullname, phone1, phone2, code, isGraduate ON main.student "
+    "BEGIN UPDATE student_search_state SET writes = writes + 1; END",
+};
+
+struct State
+{
+    qint64 token = 0;
+    qint64 writes = 0;
+};
+
+// This connection's token and write count; installed on the first look at a connection.
+State connectionState(SQLite::Database &db)
+{
+    State state;
+    bool installed = false;
+    {
+        SQLite::Statement probe(db, "SELECT 1 FROM sqlite_temp_master WHERE name = 'student_search_state'");
+        installed = probe.executeStep();
+    }
+    if (installed) {
+        SQLite::Statement query(db, "SELECT token, writes FROM temp.student_search_state");
+        if (query.executeStep()) {
+            state.token = query.getColumn(0).getInt64();
+            state.writes = query.getColumn(1).getInt64();
+            return state;
+        }
+    }
+    state.token = qint64(QRandomGenerator::global()->generate64() >> 1) | 1;
+    for (const char *sql : kCreateState)
+        db.exec(sql);
+    SQLite::Statement insert(db, "INSERT INTO temp.student_search_state (token, writes) VALUES (?, 0)");
+    insert.bind(1, static_cast<int64_t>(state.token));
+    insert.exec();
+    return state;
+}
+
+} // namespace
+
+void StudentSearchIndex::refresh(SQLite::Database &db)
+{
+    const State state = connectionState(db);
+    const qint64 version = db.execAndGet("PRAGMA data_version").getInt64();
+    if (state.token == m_token && state.writes == m_writes && version == m_dataVersion)
+        return;
+    rebuild(db);
+    m_token = state.token;
+    m_writes = state.writes;
+    m_dataVersion = version;
+}
+
+void StudentSearchIndex::rebuild(SQLite::Database &db)
+{
+    std::vector<Entry> entries;
+    SQLite::Statement query(db, "SELECT stud_id, fullname, phone1, phone2, code, isGraduate FROM student "
+                                "ORDER BY fullname ASC, stud_id ASC");
+    auto text = [&query](int column) {
+        const SQLite::Column value = query.getColumn(column);
+        return QString::fromUtf8(value.getText(), value.getBytes());
+    };
+    while (query.executeStep()) {
+        Entry entry;
+        entry.id = query.getColumn(0).getInt64();
+        entry.name = searchForm(text(1));
+        entry.phone1 = searchDigits(text(2));
+        entry.phone2 = searchDigits(text(3));
+        entry.code = searchForm(text(4)).remove(QLatin1Char(' '));
+        entry.graduate = query.getColumn(5).getInt64() == 1;
+        entries.push_back(std::move(entry));
+    }
+    m_entries = std::move(entries);
+    m_lastValid = false;
+    ++m_rebuilds;
+}
+
+QList<qint64> StudentSearchIndex::find(const QString &query, Only only)
+{
+    if (m_lastValid && query == m_lastQuery && only == m_lastOnly)
+        return m_lastIds;
+    const NameQuery wanted(query);
+    QList<qint64> first;
+    QList<qint64> rest;
+    for (const Entry &entry : m_entries) {
+        if (only == Only::Graduates && !entry.graduate)
+            continue;
+        if (wanted.begins(entry.name)) {
+            first << entry.id;
+        } else if (wanted.matches(entry.name) || wanted.inNumber(entry.phone1) || wanted.inNumber(entry.phone2) ||
+                   wanted.inNumber(entry.code)) {
+            rest << entry.id;
+        }
+    }
+    first += rest;
+    m_lastQuery = query;
+    m_lastOnly = only;
+    m_lastIds = first;
+    m_lastValid = true;
+    return first;
+}
+
+} // namespace calvetra
