@@ -1,7 +1,9 @@
 #include "app/Paths.h"
 #include "app/SingleInstance.h"
 #include "app/Version.h"
+#include "backup/Backup.h"
 #include "db/DatabaseManager.h"
+#include "db/OpenProblem.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "shell/MyApp.h"
@@ -71,13 +73,17 @@ int main(int argc, char *argv[])
 
     Theme::apply(app);
 
+    DatabaseManager &database = DatabaseManager::instance();
+    database.setHoldsLock(true);
+    // Within a few seconds of the last change the file alone holds every commit.
+    database.setCheckpointWhenIdle(2000);
     try {
-        DatabaseManager::instance().database();
+        database.database();
     } catch (const std::exception &error) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"),
-                        QStringLiteral("تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه."));
-        box.setInformativeText(QStringLiteral("الملف: ") + DatabaseManager::instance().databasePath() +
-                               QStringLiteral("\n") + QString::fromUtf8(error.what()));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"), openProblemText(openProblemOf(error)));
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(QStringLiteral("الملف: ") + database.databasePath() + QStringLiteral("\n") +
+                               QString::fromUtf8(error.what()));
         box.setLayoutDirection(Qt::RightToLeft);
         box.exec();
         return 1;
@@ -92,5 +98,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsSet("CALVETRA_STARTUP_PROBE"))
         new FirstFrameProbe(&window);
     window.setUpWindow();
-    return app.exec();
+    Backup::checkInBackground(&window);
+    const int code = app.exec();
+    // Folds the log into the file, so the file alone is the whole institute.
+    database.close();
+    return code;
 }
