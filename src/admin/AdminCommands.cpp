@@ -1,14 +1,15 @@
 #include "AdminCommands.h"
 
 #include "app/Paths.h"
-#include "app/SingleInstance.h"
 #include "backup/BackupService.h"
+#include "db/DatabaseLock.h"
 #include "db/DatabaseManager.h"
 #include "generate/InstituteGenerator.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "store/StudentSearch.h"
 #include "store/StudentsImport.h"
+#include "text/SafeFileName.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +18,11 @@
 #include <QSaveFile>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <cstdio>
+#include <sqlite3.h>
 
 namespace calvetra::admin {
 
@@ -54,11 +59,12 @@ struct CommandHelp
 
 const CommandHelp kCommandHelp[] = {
     {"backup", "Usage: calvetra-admin [--db PATH] backup FILE\n"
-               "Writes a consistent copy of the database to FILE through SQLite's online backup.\n"},
+               "Writes a consistent copy of the database to FILE through SQLite's online backup, with every\n"
+               "committed change. The copy is checked, then renamed over FILE: a failure leaves FILE as it was.\n"},
     {"restore", "Usage: calvetra-admin [--db PATH] restore FILE\n"
-                "Checks FILE (integrity, schema version, the program's tables), keeps a safety copy of the\n"
-                "current database in its safety folder, then puts FILE in place and upgrades it if older.\n"
-                "Refused while the program runs on the same database.\n"},
+                "Checks FILE (integrity, schema version, the program's tables, foreign keys), keeps a safety\n"
+                "copy of the current database in its safety folder, then puts FILE's data in place and upgrades\n"
+                "it if older. FILE itself is never changed. Refused while the program has the database open.\n"},
     {"check", "Usage: calvetra-admin [--db PATH] check\n"
               "Runs PRAGMA integrity_check and foreign_key_check, shows the schema version and the rows of\n"
               "every table. Exit 1 when anything is wrong.\n"},
@@ -68,7 +74,8 @@ const CommandHelp kCommandHelp[] = {
     {"import-names", "Usage: calvetra-admin [--db PATH] import-names FILE --level ID --section A..E\n"
                      "                      --shift صباحي|مسائي [--gender ذكر|أنثى]\n"
                      "Adds one student per non-empty line of FILE (trimmed) to one level, section and shift,\n"
-                     "in one transaction: all lines or none.\n"},
+                     "in one transaction: all lines or none. FILE is UTF-8 (with or without BOM), UTF-16 with\n"
+                     "BOM or Windows-1256. Safe while the program runs: it sees the new students.\n"},
     {"make-institute", "Usage: calvetra-admin make-institute --size small|large|stress|crowd [--seed N] --out FILE\n"
                        "Generates a new database file; the same seed gives the same file. \"crowd\" has\n"
                        "100,000 students.\n"},
@@ -110,6 +117,15 @@ Parsed parse(const QStringList &args, const QStringList &valued)
     return parsed;
 }
 
+// A text cell that a spreadsheet would run as a formula is kept as text.
+QString neutralised(const QString &value)
+{
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!value.isEmpty() && kFormulaStarts.contains(value.front()))
+        return QLatin1Char('\'') + value;
+    return value;
+}
+
 QString quoteCsv(const QString &value)
 {
     if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) &&
@@ -146,6 +162,43 @@ bool databaseExists(QTextStream &err)
     return false;
 }
 
+// Holds the database for a command that writes it. A replacement of the whole file (Exclusive)
+// is refused while the program has it open, whatever path it or this command used to reach it;
+// transactions of rows (Shared) go side by side with the program and wait only for a replacement.
+// A missing file is held by nobody.
+bool holdDatabase(DatabaseLock &lock, DatabaseLock::Mode mode, QTextStream &err)
+{
+    const QString file = Paths::databaseFile();
+    if (!QFileInfo::exists(file) || lock.tryLock(file, mode))
+        return true;
+    if (mode == DatabaseLock::Mode::Exclusive)
+        err << "Calvetra has " << file << " open; close the program first. Nothing was changed.\n";
+    else
+        err << file << " is being replaced by a restore; try again when it is done. Nothing was changed.\n";
+    return false;
+}
+
+// The database for reading. Opened for writing where the file allows, so a journal or log left by
+// a crash is applied first; waits for a busy writer like the program does.
+std::unique_ptr<SQLite::Database> openForReading(QTextStream &err)
+{
+    const QString file = Paths::databaseFile();
+    try {
+        auto db = std::make_unique<SQLite::Database>(file.toStdString(), SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        db->execAndGet("SELECT count(*) FROM sqlite_master");
+        return db;
+    } catch (const SQLite::Exception &error) {
+        if (error.getErrorCode() == SQLITE_READONLY)
+            err << file << " was left mid-write by a crash and this account cannot write "
+                << QFileInfo(file).absolutePath() << " to finish it. Start Calvetra once, or run this command as a "
+                << "user who can write that folder.\n";
+        else
+            err << "Cannot read the database: " << QString::fromUtf8(error.what()) << "\n";
+    }
+    return nullptr;
+}
+
 int commandBackup(const Parsed &p, QTextStream &out, QTextStream &err)
 {
     if (p.positional.size() != 1) {
@@ -155,21 +208,17 @@ int commandBackup(const Parsed &p, QTextStream &out, QTextStream &err)
     if (!databaseExists(err))
         return Refused;
     const QString destination = QFileInfo(p.positional.first()).absoluteFilePath();
-    if (destination == QFileInfo(Paths::databaseFile()).absoluteFilePath()) {
-        err << "The backup cannot replace the database itself.\n";
+    if (BackupService::isLiveFileOrSidecar(destination)) {
+        err << "The backup cannot replace the database itself or SQLite's files beside it.\n";
         return Refused;
     }
     try {
-        // Written beside its destination first, so a failed copy never leaves half a file there.
-        const QString partial = destination + QStringLiteral(".partial");
-        QFile::remove(partial);
-        BackupService::copyDatabase(Paths::databaseFile(), partial);
-        QFile::remove(destination);
-        if (!QFile::rename(partial, destination)) {
-            QFile::remove(partial);
-            err << "Could not write " << destination << "\n";
-            return Refused;
-        }
+        BackupService::copyDatabase(Paths::databaseFile(), destination);
+    } catch (const DamagedDatabase &error) {
+        err << "The database is damaged, so no backup was written (" << QString::fromUtf8(error.what()) << ").\n"
+            << "An earlier file at " << destination << " was left as it was. Run `calvetra-admin check` for "
+            << "details, and restore the last sound backup with `calvetra-admin restore FILE`.\n";
+        return Refused;
     } catch (const std::exception &error) {
         err << "Backup failed: " << QString::fromUtf8(error.what()) << "\n";
         return Refused;
@@ -184,29 +233,38 @@ int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
         err << kCommandHelp[1].text;
         return Usage;
     }
-    if (SingleInstance::isRunning(SingleInstance::defaultKey()) && !p.options.contains(QStringLiteral("db"))) {
-        err << "Calvetra is running; close it before restoring its database.\n";
+    DatabaseLock lock;
+    if (!holdDatabase(lock, DatabaseLock::Mode::Exclusive, err))
         return Refused;
-    }
     BackupService service;
     const BackupOutcome outcome = service.restore(QFileInfo(p.positional.first()).absoluteFilePath());
     DatabaseManager::instance().close();
-    if (!outcome.ok()) {
-        switch (outcome.status) {
-        case BackupStatus::InvalidFile:
-            err << "Not a valid Calvetra backup: " << outcome.detail << "\n";
-            break;
-        case BackupStatus::SameAsLive:
-            err << "That file is the database itself; nothing changed.\n";
-            break;
-        default:
-            err << "Restore failed, the previous data is in place: " << outcome.detail << "\n";
-            break;
-        }
-        return Refused;
+    switch (outcome.status) {
+    case BackupStatus::Done:
+        if (outcome.path.isEmpty())
+            out << "Restored into " << Paths::databaseFile() << ".\n";
+        else
+            out << "Restored. The previous database was kept as " << outcome.path << "\n";
+        return Done;
+    case BackupStatus::InvalidFile:
+        err << "Not a valid Calvetra backup: " << outcome.detail << "\nNothing was changed.\n";
+        break;
+    case BackupStatus::SameAsLive:
+        err << "That file is the database itself; nothing changed.\n";
+        break;
+    case BackupStatus::RolledBack:
+        err << "Restore failed, the previous data is back in place: " << outcome.detail << "\n";
+        break;
+    case BackupStatus::Failed:
+        err << "Restore failed and the previous data could not be put back: " << outcome.detail << "\n"
+            << "The previous data is kept in " << outcome.path << "; restore it with `calvetra-admin restore "
+            << outcome.path << "`.\n";
+        break;
+    default:
+        err << "Restore refused, nothing was changed: " << outcome.detail << "\n";
+        break;
     }
-    out << "Restored. The previous database was kept as " << outcome.path << "\n";
-    return Done;
+    return Refused;
 }
 
 int commandCheck(const Parsed &p, QTextStream &out, QTextStream &err)
@@ -218,8 +276,11 @@ int commandCheck(const Parsed &p, QTextStream &out, QTextStream &err)
     if (!databaseExists(err))
         return Refused;
     bool sound = true;
+    const std::unique_ptr<SQLite::Database> opened = openForReading(err);
+    if (!opened)
+        return Refused;
+    SQLite::Database &db = *opened;
     try {
-        SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement integrity(db, "PRAGMA integrity_check");
         QStringList problems;
         while (integrity.executeStep()) {
@@ -269,8 +330,11 @@ int commandExport(const Parsed &p, QTextStream &out, QTextStream &err)
     }
     if (!databaseExists(err))
         return Refused;
+    const std::unique_ptr<SQLite::Database> opened = openForReading(err);
+    if (!opened)
+        return Refused;
+    SQLite::Database &db = *opened;
     try {
-        SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
         const QStringList tables = tablesOf(db);
         QStringList wanted = p.positional.isEmpty() ? tables : p.positional;
         for (const QString &table : wanted) {
@@ -282,7 +346,7 @@ int commandExport(const Parsed &p, QTextStream &out, QTextStream &err)
         QDir().mkpath(dir);
         for (const QString &table : wanted) {
             SQLite::Statement query(db, "SELECT * FROM " + quotedName(table));
-            QSaveFile file(QDir(dir).filePath(table + QStringLiteral(".csv")));
+            QSaveFile file(QDir(dir).filePath(safeFileName(table + QStringLiteral(".csv"))));
             if (!file.open(QIODevice::WriteOnly)) {
                 err << "Cannot write " << file.fileName() << "\n";
                 return Refused;
@@ -297,7 +361,12 @@ int commandExport(const Parsed &p, QTextStream &out, QTextStream &err)
                 QStringList fields;
                 for (int i = 0; i < query.getColumnCount(); ++i) {
                     const SQLite::Column column = query.getColumn(i);
-                    fields << (column.isNull() ? QString() : quoteCsv(QString::fromUtf8(column.getText())));
+                    QString value;
+                    if (column.isText())
+                        value = neutralised(QString::fromUtf8(column.getText(), column.getBytes()));
+                    else if (!column.isNull())
+                        value = QString::fromUtf8(column.getText());
+                    fields << quoteCsv(value);
                 }
                 data += fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
                 ++rows;
@@ -349,7 +418,13 @@ int commandImportNames(const Parsed &p, QTextStream &out, QTextStream &err)
         err << "Cannot read " << file.fileName() << "\n";
         return Refused;
     }
-    Rows entries = parseImportText(QString::fromUtf8(file.readAll()));
+    const DecodedText decoded = decodeImportFile(file.readAll());
+    if (!decoded.ok()) {
+        err << file.fileName() << " is not a text file of names (" << decoded.error
+            << "). Save it as UTF-8 or Unicode text.\n";
+        return Refused;
+    }
+    Rows entries = parseImportText(decoded.text);
     for (Row &entry : entries)
         entry.insert(QStringLiteral("gender"), gender);
     if (entries.isEmpty()) {
@@ -357,6 +432,9 @@ int commandImportNames(const Parsed &p, QTextStream &out, QTextStream &err)
         return Refused;
     }
     if (!databaseExists(err))
+        return Refused;
+    DatabaseLock lock;
+    if (!holdDatabase(lock, DatabaseLock::Mode::Shared, err))
         return Refused;
     try {
         DatabaseManager &manager = DatabaseManager::instance();
@@ -411,10 +489,16 @@ int commandMakeInstitute(const Parsed &p, QTextStream &out, QTextStream &err)
     }
     QElapsedTimer timer;
     timer.start();
+    // Written beside the target and renamed at the end: a generation cut short leaves no file
+    // under the target's name.
+    const QString partial = target + QStringLiteral(".partial");
     try {
-        InstituteGenerator(size, seed).generate(target);
+        QFile::remove(partial);
+        InstituteGenerator(size, seed).generate(partial);
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
+            throw std::runtime_error("cannot rename the finished file to " + target.toStdString());
     } catch (const std::exception &error) {
-        QFile::remove(target);
+        QFile::remove(partial);
         err << "Generation failed: " << QString::fromUtf8(error.what()) << "\n";
         return Refused;
     }

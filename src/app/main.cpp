@@ -1,7 +1,9 @@
 #include "app/Paths.h"
 #include "app/SingleInstance.h"
 #include "app/Version.h"
+#include "backup/Backup.h"
 #include "common/DragScroll.h"
+#include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "shell/MyApp.h"
@@ -73,6 +75,10 @@ int main(int argc, char *argv[])
     // Pages and lists follow a mouse drag as they would a finger.
     DragScroll::enableForScrollPages(app);
 
+    DatabaseManager &database = DatabaseManager::instance();
+    database.setHoldsLock(true);
+    // Within a few seconds of the last change the file alone holds every commit.
+    database.setCheckpointWhenIdle(2000);
     if (!openDatabaseAtStartUp())
         return 1;
 
@@ -85,5 +91,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsSet("CALVETRA_STARTUP_PROBE"))
         new FirstFrameProbe(&window);
     window.setUpWindow();
-    return app.exec();
+    Backup::checkInBackground(&window);
+    const int code = app.exec();
+    // Folds the log into the file, so the file alone is the whole institute.
+    database.close();
+    return code;
 }

@@ -1,11 +1,13 @@
 #include "TestSupport.h"
+#include "db/DatabaseLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
-
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +81,13 @@ class TestAdmin : public QObject
     }
 
     QString db() const { return m_docs->filePath("demo.db"); }
+
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_docs->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
 
 private slots:
     void initTestCase()
@@ -197,6 +206,114 @@ private slots:
         QCOMPARE(none.code, 1);
         QCOMPARE(none.out, QStringLiteral("No student found.\n"));
         QCOMPARE(admin({"--db", db(), "find"}).code, 2);
+    }
+
+    void restoreIsRefusedWhileTheProgramHoldsTheFile()
+    {
+        // The program's lock, held on the file under another of its names.
+        const QString otherName = m_docs->filePath("same-file.db");
+        QVERIFY(::link(QFile::encodeName(db()).constData(), QFile::encodeName(otherName).constData()) == 0);
+        calvetra::DatabaseLock program;
+        QVERIFY(program.tryLock(otherName, calvetra::DatabaseLock::Mode::Shared));
+        QCOMPARE(admin({"--db", db(), "backup", m_docs->filePath("copy.db")}).code, 0);
+        const QByteArray bytes = calvetra::test::databaseBytes(db());
+        const Result restore = admin({"--db", db(), "restore", m_docs->filePath("copy.db")});
+        QCOMPARE(restore.code, 1);
+        QVERIFY2(restore.err.contains("close the program first"), qPrintable(restore.err));
+        QCOMPARE(calvetra::test::databaseBytes(db()), bytes);
+        // Rows go in beside the program, through SQLite's own transactions.
+        writeFile("names.txt", "علي\n");
+        QCOMPARE(admin({"--db", db(), "import-names", m_docs->filePath("names.txt"), "--level", "3", "--section", "B",
+                        "--shift", "صباحي"})
+                     .code,
+                 0);
+        program.release();
+        QCOMPARE(admin({"--db", db(), "restore", m_docs->filePath("copy.db")}).code, 0);
+    }
+
+    void backupRefusesTheDatabaseAndItsFiles_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the database") << "";
+        QTest::newRow("its log") << "-wal";
+        QTest::newRow("its index") << "-shm";
+        QTest::newRow("its journal") << "-journal";
+    }
+
+    void backupRefusesTheDatabaseAndItsFiles()
+    {
+        QFETCH(QString, suffix);
+        const Result backup = admin({"--db", db(), "backup", db() + suffix});
+        QCOMPARE(backup.code, 1);
+        QCOMPARE(QDir(m_docs->path()).entryList({"demo.db*"}, QDir::Files), QStringList({"demo.db"}));
+    }
+
+    void importReadsTheEncodingsOfWindows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        const QString names = QStringLiteral("علي حسن\r\nسارة\r\n");
+        QByteArray utf16le("\xFF\xFE");
+        QByteArray utf16be("\xFE\xFF");
+        for (const QChar ch : names) {
+            utf16le += char(ch.unicode() & 0xFF);
+            utf16le += char(ch.unicode() >> 8);
+            utf16be += char(ch.unicode() >> 8);
+            utf16be += char(ch.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-8") << names.toUtf8() << true;
+        QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + names.toUtf8() << true;
+        QTest::newRow("UTF-16 LE") << utf16le << true;
+        QTest::newRow("UTF-16 BE") << utf16be << true;
+        // علي حسن / سارة in the Arabic code page of Windows.
+        QTest::newRow("Windows-1256") << QByteArray("\xDA\xE1\xED \xCD\xD3\xE4\r\n\xD3\xC7\xD1\xC9\r\n") << true;
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false;
+        QTest::newRow("UTF-8 holding a NUL") << QByteArray("\xD8\xB9\xD9\x84\xD9\x8A\0\n", 8) << false;
+    }
+
+    void importReadsTheEncodingsOfWindows()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        writeFile("names.txt", bytes);
+        const Result import = admin({"--db", db(), "import-names", m_docs->filePath("names.txt"), "--level", "3",
+                                     "--section", "B", "--shift", "صباحي"});
+        QCOMPARE(import.code, accepted ? 0 : 1);
+        SQLite::Database sqlite(db().toStdString());
+        SQLite::Statement query(sqlite, "SELECT fullname FROM student WHERE stud_id > 30 ORDER BY stud_id");
+        QStringList stored;
+        while (query.executeStep())
+            stored << QString::fromUtf8(query.getColumn(0).getText());
+        QCOMPARE(stored, accepted ? QStringList({"علي حسن", "سارة"}) : QStringList());
+    }
+
+    void exportKeepsToItsFolderAndDisarmsFormulas()
+    {
+        {
+            SQLite::Database sqlite(db().toStdString(), SQLite::OPEN_READWRITE);
+            sqlite.exec("CREATE TABLE \"../x\" (v)");
+            sqlite.exec("INSERT INTO \"../x\" VALUES ('=HYPERLINK(\"http://x\")'), ('+1'), ('-2'), ('@SUM(A1)'), "
+                        "(char(9) || 'tab'), (-5), (2.5), ('نص')");
+        }
+        const QString out = m_docs->filePath("csv/inner");
+        QCOMPARE(admin({"--db", db(), "export", "--out", out, "../x"}).code, 0);
+        QCOMPARE(QDir(m_docs->filePath("csv")).entryList(QDir::Files), QStringList());
+        const QStringList written = QDir(out).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QFile file(QDir(out).filePath(written.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList cells;
+        for (const QStringList &row : readCsv(file.readAll()).mid(1))
+            cells << row.first();
+        QCOMPARE(cells,
+                 QStringList({"'=HYPERLINK(\"http://x\")", "'+1", "'-2", "'@SUM(A1)", "'\ttab", "-5", "2.5", "نص"}));
+    }
+
+    void makeInstituteLeavesOnlyTheFinishedFile()
+    {
+        const QString target = m_docs->filePath("made.db");
+        QCOMPARE(admin({"make-institute", "--size", "tiny", "--seed", "4", "--out", target}).code, 0);
+        QCOMPARE(QDir(m_docs->path()).entryList({"made.db*"}, QDir::Files), QStringList({"made.db"}));
     }
 
     void usage()

@@ -99,9 +99,34 @@ QStringList databaseFolderFiles()
 
 enum class Candidate { Current, Version1, Text, Empty, Truncated, Foreign, Live };
 
+enum class Source { Newer, BrokenKeys, OwnLog, JournalNamed };
+
+// Writes rows into `file` in log mode and copies the file with its log as a crash would leave them:
+// the rows are only in the copy's -wal.
+void copyWithRowsInItsLog(const QString &file, const QString &copy, const QStringList &names)
+{
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA wal_autocheckpoint = 0");
+    for (const QString &name : names) {
+        SQLite::Statement insert(db, "INSERT INTO student (fullname, class, study, gender) VALUES (?, 2, 'صباحي', "
+                                     "'ذكر')");
+        insert.bind(1, name.toStdString());
+        insert.exec();
+    }
+    QVERIFY(QFile::copy(file, copy));
+    QVERIFY(QFile::copy(file + "-wal", copy + "-wal"));
+}
+
+QStringList filesBeside(const QString &file)
+{
+    return QFileInfo(file).dir().entryList(QDir::Files);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Candidate)
+Q_DECLARE_METATYPE(Source)
 Q_DECLARE_METATYPE(calvetra::BackupStatus)
 
 class TestBackup : public QObject
@@ -338,7 +363,7 @@ private slots:
         service.setStepHook([&](BackupService::Step step) {
             if (step != BackupService::Step::NewFileInPlace)
                 return;
-            newFileWasInPlace = bytesOf(Paths::databaseFile()) == bytesOf(chosen);
+            newFileWasInPlace = studentNames(Paths::databaseFile()) == studentNames(chosen);
             if (hookThrows)
                 throw std::runtime_error("disk went away");
         });
@@ -348,11 +373,159 @@ private slots:
         QVERIFY(DatabaseManager::instance().isOpen());
         QCOMPARE(liveStudentNames(), QStringList({"الحالي"}));
         QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد الحالي"));
-        QCOMPARE(liveBytes(), before);
+        // Every page as it was; only the header's counters moved.
+        QCOMPARE(liveBytes().mid(100), before.mid(100));
         QCOMPARE(databaseFolderFiles(), QStringList({"calvetra.db"}));
         // The program goes on writing to the old file.
         test::exec(QStringLiteral("INSERT INTO subjects (sub_title) VALUES ('كيمياء')"));
         QCOMPARE(test::scalar("SELECT count(*) FROM subjects"), 1);
+    }
+
+    void restoreReadsTheSourceThroughSqliteAndNeverChangesIt_data()
+    {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<BackupStatus>("status");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("newer version") << Source::Newer << BackupStatus::InvalidFile << "newer version";
+        QTest::newRow("broken foreign keys") << Source::BrokenKeys << BackupStatus::InvalidFile << "2 rows refer";
+        QTest::newRow("a file with its own log") << Source::OwnLog << BackupStatus::Done << "";
+        QTest::newRow("named like the database's journal")
+            << Source::JournalNamed << BackupStatus::InvalidFile << "named like a file of the database";
+    }
+
+    void restoreReadsTheSourceThroughSqliteAndNeverChangesIt()
+    {
+        QFETCH(Source, source);
+        QFETCH(BackupStatus, status);
+        QFETCH(QString, detail);
+        test::TestDocuments docs;
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        switch (source) {
+        case Source::Newer:
+            SQLite::Database(chosen.toStdString(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 5");
+            break;
+        case Source::BrokenKeys:
+            SQLite::Database(chosen.toStdString(), SQLite::OPEN_READWRITE)
+                .exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                      "(9999, 1, 5, 'د.ع', 'نقداً', '2024'), (9998, 1, 5, 'د.ع', 'نقداً', '2024')");
+            break;
+        case Source::OwnLog: {
+            const QString withLog = docs.filePath(QStringLiteral("chosen/crashed.db"));
+            copyWithRowsInItsLog(chosen, withLog, {"من السجل 1", "من السجل 2"});
+            chosen = withLog;
+            break;
+        }
+        case Source::JournalNamed: {
+            const QString named = Paths::databaseFile() + QStringLiteral("-journal");
+            QVERIFY(QFile::copy(chosen, named));
+            chosen = named;
+            break;
+        }
+        }
+        const QByteArray chosenBefore = bytesOf(chosen);
+        const QStringList besideBefore = filesBeside(chosen);
+        const QStringList namesBefore = liveStudentNames();
+
+        const BackupOutcome outcome = BackupService().restore(chosen);
+        QCOMPARE(outcome.status, status);
+        QVERIFY2(outcome.detail.contains(detail), qPrintable(outcome.detail));
+        QCOMPARE(bytesOf(chosen), chosenBefore);
+        QCOMPARE(filesBeside(chosen), besideBefore);
+        if (status == BackupStatus::Done)
+            QCOMPARE(liveStudentNames(), QStringList({"نسخة", "من السجل 1", "من السجل 2"}));
+        else
+            QCOMPARE(liveStudentNames(), namesBefore);
+    }
+
+    void copiesHoldCommitsStillInTheLog()
+    {
+        test::TestDocuments docs;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        // Another connection keeps the log from being folded into the file.
+        SQLite::Database writer(Paths::databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+        writer.exec("PRAGMA wal_autocheckpoint = 0");
+        writer.exec("INSERT INTO student (fullname, class, study, gender) VALUES ('في السجل', 2, 'صباحي', 'ذكر')");
+        QVERIFY(QFileInfo(Paths::databaseFile() + "-wal").size() > 0);
+        const QStringList expected{"سارة محمد", "في السجل"};
+
+        const QString destination = docs.filePath(QStringLiteral("saved.db"));
+        const BackupOutcome backup = BackupService().backupTo(destination);
+        QVERIFY2(backup.ok(), qPrintable(backup.detail));
+        QCOMPARE(studentNames(destination), expected);
+        QCOMPARE(filesBeside(destination).filter("saved.db"), QStringList({"saved.db"}));
+
+        const BackupOutcome safety = BackupService::keepSafetyCopy(QStringLiteral("before-restore"));
+        QVERIFY2(safety.ok(), qPrintable(safety.detail));
+        QCOMPARE(studentNames(safety.path), expected);
+        QCOMPARE(QDir(Paths::safetyDir()).entryList(QDir::Files), QStringList({QFileInfo(safety.path).fileName()}));
+    }
+
+    void damagedDatabaseIsNotBackedUpAndTheOldBackupStays()
+    {
+        test::TestDocuments docs;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        const QString destination = docs.filePath(QStringLiteral("saved.db"));
+        QVERIFY(BackupService().backupTo(destination).ok());
+        const QByteArray previous = bytesOf(destination);
+
+        // One page of the student table overwritten, as a failing disk would leave it.
+        DatabaseManager::instance().close();
+        qint64 offset = 0;
+        {
+            SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
+            const qint64 root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'student'").getInt64();
+            offset = (root - 1) * db.execAndGet("PRAGMA page_size").getInt64();
+        }
+        {
+            QFile file(Paths::databaseFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(offset));
+            file.write(QByteArray(64, '\xFF'));
+        }
+
+        const BackupOutcome outcome = BackupService().backupTo(destination);
+        QCOMPARE(outcome.status, BackupStatus::Damaged);
+        QVERIFY2(outcome.detail.contains("damaged"), qPrintable(outcome.detail));
+        QCOMPARE(bytesOf(destination), previous);
+        QCOMPARE(filesBeside(destination).filter(".partial"), QStringList());
+        QCOMPARE(QDir(Paths::tempDir()).entryList({"*.partial*"}, QDir::Files), QStringList());
+        QVERIFY(!BackupService::findDamage(Paths::databaseFile()).isEmpty());
+    }
+
+    void restoreWhereTheProgramNeverRanMakesTheDatabaseFolder()
+    {
+        test::TestDocuments docs;
+        const QString chosen = docs.filePath(QStringLiteral("from-another-computer.db"));
+        test::fixtures::buildVersion1(chosen);
+        DatabaseManager::instance().close();
+        QVERIFY(!QFileInfo::exists(Paths::databaseDir()));
+
+        const BackupOutcome outcome = BackupService().restore(chosen);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.detail));
+        QVERIFY(outcome.path.isEmpty());
+        QCOMPARE(liveStudentNames(), QStringList({"سارة محمد"}));
+        QCOMPARE(test::scalar("PRAGMA user_version"), DatabaseManager::kSchemaVersion);
+    }
+
+    void restoreWhoseOldDataCannotComeBackSaysWhereItIsKept()
+    {
+        test::TestDocuments docs;
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        BackupService service;
+        service.setStepHook([](BackupService::Step step) {
+            if (step != BackupService::Step::NewFileInPlace)
+                return;
+            // The safety copy goes missing before it could be put back.
+            const QString safety = BackupService::safetyCopies().first();
+            QVERIFY(QFile::rename(safety, safety + ".moved"));
+            throw std::runtime_error("disk went away");
+        });
+        const BackupOutcome outcome = service.restore(chosen);
+        QCOMPARE(outcome.status, BackupStatus::Failed);
+        QVERIFY(outcome.path.startsWith(Paths::safetyDir()));
+        QVERIFY(QFile::exists(outcome.path + ".moved"));
     }
 
     void wipeLeavesAnEmptyDatabaseAndCanBeUndone()

@@ -1,17 +1,20 @@
 #include "TestSupport.h"
-
+#include "db/DatabaseLock.h"
 #include "db/DatabaseManager.h"
+#include "db/OpenProblem.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 
 #include <QFile>
 #include <QtTest>
-
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace calvetra;
+
+Q_DECLARE_METATYPE(calvetra::OpenProblem)
 
 namespace {
 
@@ -317,25 +320,170 @@ private slots:
         QCOMPARE(test::scalar("PRAGMA user_version"), 4);
     }
 
-    void currentAndNewerFilesKeepTheirVersion_data()
+    void currentFileKeepsItsVersion()
     {
-        QTest::addColumn<int>("version");
-        QTest::newRow("current") << 4;
-        QTest::newRow("newer") << 7;
-    }
-
-    void currentAndNewerFilesKeepTheirVersion()
-    {
-        QFETCH(int, version);
         DatabaseManager::instance().database();
-        test::exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
         DatabaseManager::instance().close();
         const QByteArray before = test::databaseBytes(m_docs->databaseFile());
         DatabaseManager::instance().database();
-        QCOMPARE(test::scalar("PRAGMA user_version"), version);
+        QCOMPARE(test::scalar("PRAGMA user_version"), 4);
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM classes"), 7);
         DatabaseManager::instance().close();
         QCOMPARE(test::databaseBytes(m_docs->databaseFile()), before);
+    }
+
+    void filesThatAreNotAnInstituteAreRefusedUntouched_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<OpenProblem>("problem");
+        QTest::newRow("newer program") << "PRAGMA user_version = 7" << OpenProblem::Newer;
+        QTest::newRow("another program's tables")
+            << "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)" << OpenProblem::Foreign;
+        QTest::newRow("not a database") << "" << OpenProblem::NotADatabase;
+    }
+
+    void filesThatAreNotAnInstituteAreRefusedUntouched()
+    {
+        QFETCH(QString, setup);
+        QFETCH(OpenProblem, problem);
+        QDir().mkpath(QFileInfo(m_docs->databaseFile()).absolutePath());
+        if (setup.isEmpty()) {
+            QFile file(m_docs->databaseFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            SQLite::Database(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+                .exec(setup.toStdString());
+        }
+        const QByteArray before = fileBytes(m_docs->databaseFile());
+        try {
+            DatabaseManager::instance().database();
+            QFAIL("the file was opened");
+        } catch (const std::exception &error) {
+            QCOMPARE(openProblemOf(error), problem);
+            QVERIFY(!openProblemText(problem).isEmpty());
+        }
+        QVERIFY(!DatabaseManager::instance().isOpen());
+        QCOMPARE(fileBytes(m_docs->databaseFile()), before);
+    }
+
+    void unwritableFolderIsRefused()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root writes everywhere");
+        const QString folder = QFileInfo(m_docs->databaseFile()).absolutePath();
+        QDir().mkpath(folder);
+        QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        try {
+            DatabaseManager::instance().database();
+            QFAIL("the folder was taken");
+        } catch (const std::exception &error) {
+            QCOMPARE(openProblemOf(error), OpenProblem::ReadOnly);
+        }
+        QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A statement of the cache left in the middle of its rows would keep the connection on an old
+    // snapshot: another program's writes would stay invisible and our next write would fail.
+    void cachedStatementsLeaveNoReadOpen_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("search list") << 0;
+        QTest::newRow("sort list") << 1;
+        QTest::newRow("search count") << 2;
+        QTest::newRow("sort count") << 3;
+        QTest::newRow("card code") << 4;
+        QTest::newRow("without card") << 5;
+        QTest::newRow("graduating") << 6;
+        QTest::newRow("absent list") << 7;
+        QTest::newRow("card read") << 8;
+    }
+
+    void cachedStatementsLeaveNoReadOpen()
+    {
+        QFETCH(int, operation);
+        DatabaseManager &manager = DatabaseManager::instance();
+        manager.database();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(manager.addStudent(QStringLiteral("طالب %1").arg(i), 2, "A", "صباحي", "", "", "", "ذكر",
+                                       QStringLiteral("c%1").arg(i), 0, 0, "null", 0, "null", 1, "null", 1));
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('s')");
+        test::exec("INSERT INTO teachers (fullname) VALUES ('t')");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
+                   "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 2)");
+        const QVariantMap sort{{"classType", "A"}, {"study", "صباحي"}};
+        switch (operation) {
+        case 0:
+            manager.getStudents("", "search", {}, 1);
+            break;
+        case 1:
+            manager.getStudents("2", "sort", sort, 1);
+            break;
+        case 2:
+            manager.countStudents("", "search");
+            break;
+        case 3:
+            manager.countStudents("2", "sort", sort);
+            break;
+        case 4:
+            manager.getStudentByCode("c1");
+            break;
+        case 5:
+            manager.getStudentByCode("");
+            break;
+        case 6:
+            manager.Student_Graduating("");
+            break;
+        case 7:
+            manager.getStudents("2", "get",
+                                {{"classType", "[A]"}, {"study", "صباحي"}, {"date", "2024-03-05"}, {"course", 1}});
+            break;
+        case 8:
+            manager.insertAttendance(1, "card", "c1", "2024");
+            break;
+        }
+
+        SQLite::Database other(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+        other.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        other.exec("INSERT INTO student (fullname, class, study, gender) VALUES ('من برنامج آخر', 2, 'صباحي', 'ذكر')");
+        QCOMPARE(manager.countStudents("", "search"), 4);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM student"), 4);
+        QVERIFY(
+            manager.addStudent("بعده", 2, "A", "صباحي", "", "", "", "ذكر", "", 0, 0, "null", 0, "null", 0, "null", 1));
+        QCOMPARE(other.execAndGet("SELECT COUNT(*) FROM student").getInt(), 5);
+    }
+
+    void checkpointLeavesEveryCommitInTheFileItself()
+    {
+        DatabaseManager &manager = DatabaseManager::instance();
+        manager.database();
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('رياضيات')");
+        QVERIFY(manager.checkpoint());
+        // The file alone, as a copy made by hand would have it.
+        const QString copy = m_docs->filePath("hand-copy.db");
+        QVERIFY(QFile::copy(m_docs->databaseFile(), copy));
+        SQLite::Database reader(copy.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM subjects").getInt(), 1);
+    }
+
+    void programLockIsSeenWhateverPathNamesTheFile()
+    {
+        DatabaseManager &manager = DatabaseManager::instance();
+        manager.setHoldsLock(true);
+        manager.database();
+        const QString otherName = m_docs->filePath("another-name.db");
+        // A second name of the same file, as another folder or a network path would give it.
+        QVERIFY(::link(QFile::encodeName(m_docs->databaseFile()).constData(),
+                       QFile::encodeName(otherName).constData()) == 0);
+        DatabaseLock writer;
+        QVERIFY(!writer.tryLock(otherName, DatabaseLock::Mode::Exclusive));
+        QVERIFY(!writer.tryLock(m_docs->databaseFile(), DatabaseLock::Mode::Exclusive));
+        // Closing the connection for a copy keeps the lock; only deleting the file lets it go.
+        manager.close();
+        QVERIFY(!writer.tryLock(otherName, DatabaseLock::Mode::Exclusive));
+        manager.deleteDatabase();
+        manager.setHoldsLock(false);
+        QVERIFY(writer.tryLock(otherName, DatabaseLock::Mode::Exclusive));
     }
 
     void openFileLogsAheadAndClosedFileStandsAlone()

@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("windows line ends") << "علي\r\nزينب\r\n\r\nمريم" << QStringList{"علي", "زينب", "مريم"};
         QTest::newRow("lone carriage returns") << "علي\rزينب" << QStringList{"علي", "زينب"};
         QTest::newRow("no line end") << "  Ali  " << QStringList{"Ali"};
+        QTest::newRow("NUL, U+FFFD and control characters dropped")
+            << QStringLiteral("عل%1ي\n%2\n\x01زينب").arg(QChar(0)).arg(QChar(QChar::ReplacementCharacter))
+            << QStringList{"علي", "زينب"};
     }
 
     void parse()

@@ -223,6 +223,33 @@ private slots:
         QVERIFY(DatabaseManager::instance().isOpen());
     }
 
+    void damagedDatabaseIsToldAndPointsToThisPage()
+    {
+        test::TestDocuments docs;
+        TempFolder temp;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        DatabaseManager::instance().close();
+        {
+            SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
+            const qint64 root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'student'").getInt64();
+            QFile file(Paths::databaseFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((root - 1) * db.execAndGet("PRAGMA page_size").getInt64()));
+            file.write(QByteArray(64, '\xFF'));
+        }
+        Frame frame;
+        Backup::checkInBackground(&frame.window);
+        QTRY_VERIFY(popupText().startsWith(QStringLiteral("ملف قاعدة البيانات تالف")));
+        QVERIFY(popupText().contains(QStringLiteral("النسخة الاحتياطية")));
+
+        const QString destination = docs.filePath(QStringLiteral("backup.db"));
+        FileDialogs::setScript([&](FileDialogs::Kind, const QString &, const QString &) { return destination; });
+        QTest::mouseClick(frame.button("backupButton"), Qt::LeftButton);
+        QVERIFY(popupText().startsWith(QStringLiteral("قاعدة البيانات تالفة، فلم يتم إنشاء النسخة الاحتياطية")));
+        QVERIFY(!QFile::exists(destination));
+        QVERIFY(frame.notice().isEmpty());
+    }
+
     void restoreReportsWhatHappened_data()
     {
         QTest::addColumn<QString>("choice");

@@ -133,13 +133,16 @@ private slots:
     void databaseThatCannotOpenStopsStartUp_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("not a database") << "garbage";
-        QTest::newRow("upgrade that fails") << "version 1 with an expenses table";
+        QTest::addColumn<QString>("what");
+        QTest::newRow("not a database") << "garbage" << "ملف قاعدة البيانات ليس قاعدة بيانات صالحة.";
+        QTest::newRow("upgrade that fails")
+            << "version 1 with an expenses table" << "تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه.";
     }
 
     void databaseThatCannotOpenStopsStartUp()
     {
         QFETCH(QString, file);
+        QFETCH(QString, what);
         test::TestDocuments docs;
         QDir().mkpath(QFileInfo(docs.databaseFile()).absolutePath());
         if (file == QLatin1String("garbage")) {
@@ -162,7 +165,7 @@ private slots:
 
         QVERIFY(!openDatabaseAtStartUp());
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown.first(), QStringLiteral("تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه."));
+        QCOMPARE(shown.first(), what);
         QVERIFY2(shown.last().contains(docs.databaseFile()), qPrintable(shown.last()));
         QVERIFY(!DatabaseManager::instance().isOpen());
         QCOMPARE(fileContents(docs.databaseFile()), before);

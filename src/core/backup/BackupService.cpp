@@ -11,14 +11,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <sqlite3.h>
 #include <stdexcept>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace calvetra {
 
@@ -38,6 +49,10 @@ struct HeaderField
 
 const HeaderField kStampedFields[] = {{24, 8}, {40, 4}, {92, 8}};
 constexpr int kHeaderSize = 100;
+// Bytes 18 and 19 of the header: 1 for a rollback journal, 2 for a write-ahead log.
+constexpr int kWriteVersion = 18;
+
+const char *const kSidecars[] = {"-wal", "-shm", "-journal"};
 
 void log(const QString &line)
 {
@@ -74,46 +89,278 @@ QString identity(const QString &file)
     return (dir.isEmpty() ? info.absolutePath() : dir) + QLatin1Char('/') + info.fileName();
 }
 
+std::filesystem::path nativePath(const QString &file)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(file.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
+#endif
+}
+
+// The same file, by name or (for hard links and other names of one file) by identity.
 bool sameFile(const QString &a, const QString &b)
 {
-    return QString::compare(identity(a), identity(b), pathCase()) == 0;
+    if (QString::compare(identity(a), identity(b), pathCase()) == 0)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(nativePath(a), nativePath(b), error);
 }
 
-// The database file or one of SQLite's files beside it (journal, WAL, shared memory).
-bool isLiveFileOrSidecar(const QString &file)
+// A message for a file that a crash left mid-write and that this account may not repair.
+QString describeOpenFailure(const std::exception &error, const QString &file)
 {
-    const QString live = identity(Paths::databaseFile());
-    const QString target = identity(file);
-    return target.startsWith(live, pathCase());
+    const auto *sqlite = dynamic_cast<const SQLite::Exception *>(&error);
+    if (sqlite && sqlite->getErrorCode() == SQLITE_READONLY)
+        return QStringLiteral("%1 was left mid-write by a crash and this account cannot write its folder to finish it; "
+                              "start Calvetra once, or run this again as a user who can write %2 (%3)")
+            .arg(file, QFileInfo(file).absolutePath(), describe(error));
+    return describe(error);
 }
 
-// A leftover journal or WAL beside the path would be applied to whatever file is put there next.
-void removeSidecars(const QString &database)
+// Opens an existing database file through SQLite, read-write where the file allows, so a journal or
+// log left by a crash is applied before anything is read.
+std::unique_ptr<SQLite::Database> openExisting(const QString &file)
 {
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(database + QLatin1String(suffix));
+    if (!QFileInfo(file).isFile())
+        throw failure(QStringLiteral("no database file at %1").arg(file));
+    auto db = std::make_unique<SQLite::Database>(file.toStdString(), SQLite::OPEN_READWRITE);
+    db->setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+    return db;
 }
 
-// Writes a whole copy of `source` under a temporary name beside `destination` and renames it into
-// place, so `destination` is always either the old file or the complete new one.
-void writeFileAtomically(const QString &source, const QString &destination)
+void copyPages(SQLite::Database &from, SQLite::Database &to, const QString &source)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw failure(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        throw failure(QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
-    constexpr qint64 kChunk = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw failure(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
-        if (out.write(chunk) != chunk.size())
-            throw failure(QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+    SQLite::Backup backup(to, from);
+    int attempts = 0;
+    for (;;) {
+        const int rc = backup.executeStep();
+        if (rc == SQLITE_DONE)
+            return;
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || ++attempts > 100)
+            throw failure(
+                QStringLiteral("backup of %1 stopped: %2").arg(source, QString::fromUtf8(sqlite3_errstr(rc))));
+        QThread::msleep(50);
     }
-    if (!out.commit())
-        throw failure(QStringLiteral("cannot write %1: %2").arg(destination, out.errorString()));
+}
+
+// What is wrong with a database for this program, or nothing. `strict` adds the checks a file must
+// pass before it replaces the institute's data.
+QString problemOf(SQLite::Database &db, bool strict)
+{
+    QStringList damage;
+    SQLite::Statement check(db, "PRAGMA quick_check(5)");
+    while (check.executeStep()) {
+        const QString line = QString::fromUtf8(check.getColumn(0).getText());
+        if (line != QLatin1String("ok"))
+            damage << line;
+    }
+    if (!damage.isEmpty())
+        return QStringLiteral("damaged: ") + damage.join(QStringLiteral("; "));
+    const int version = db.execAndGet("PRAGMA user_version").getInt();
+    if (version < 1)
+        return QStringLiteral("schema version %1").arg(version);
+    if (version > DatabaseManager::kSchemaVersion)
+        return QStringLiteral("written by a newer version of the program (schema version %1)").arg(version);
+    QStringList tables;
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (query.executeStep())
+        tables << QString::fromUtf8(query.getColumn(0).getText());
+    for (const char *table : kRequiredTables) {
+        if (!tables.contains(QLatin1String(table)))
+            return QStringLiteral("no table ") + QLatin1String(table);
+    }
+    if (strict) {
+        // One line per broken reference; a row with two counts once.
+        SQLite::Statement keys(db, "PRAGMA foreign_key_check");
+        QSet<QString> rows;
+        while (keys.executeStep())
+            rows.insert(QString::fromUtf8(keys.getColumn(0).getText()) + QLatin1Char(' ') +
+                        QString::number(keys.getColumn(1).getInt64()));
+        if (!rows.isEmpty())
+            return QStringLiteral("%1 rows refer to rows that do not exist (broken foreign keys)").arg(rows.size());
+    }
+    return {};
+}
+
+void syncFile(const QString &file)
+{
+    QFile handle(file);
+    if (!handle.open(QIODevice::ReadWrite))
+        throw failure(QStringLiteral("cannot write %1: %2").arg(file, handle.errorString()));
+#ifdef Q_OS_WIN
+    const bool synced = _commit(handle.handle()) == 0;
+#else
+    const bool synced = ::fsync(handle.handle()) == 0;
+#endif
+    if (!synced)
+        throw failure(QStringLiteral("cannot flush %1").arg(file));
+}
+
+// Puts `from` in the place of `to` in one step, replacing what is there.
+void renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    const bool moved = MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                                   reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    const bool moved = ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+    if (!moved)
+        throw failure(QStringLiteral("cannot write %1").arg(to));
+}
+
+// Our own unfinished copy and whatever SQLite left beside it.
+void discardPartial(const QString &partial)
+{
+    QFile::remove(partial);
+    for (const char *suffix : kSidecars)
+        QFile::remove(partial + QLatin1String(suffix));
+}
+
+// Copies every page of `from` into a new file beside `destination`, makes it a one-file database,
+// checks it when asked, flushes it and renames it over `destination`. `header` is the source's
+// first bytes, read in the same read transaction as the pages.
+void writeCopy(SQLite::Database &from, const QString &source, const QByteArray &header, const QString &destination,
+               bool checked)
+{
+    const QString partial = destination + QStringLiteral(".partial");
+    discardPartial(partial);
+    try {
+        {
+            SQLite::Database to(partial.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            // Nothing is written beside the copy; until the rename it is only ours.
+            to.exec("PRAGMA journal_mode = OFF");
+            to.exec("PRAGMA synchronous = OFF");
+            copyPages(from, to, source);
+        }
+        QFile copy(partial);
+        if (!copy.open(QIODevice::ReadWrite))
+            throw failure(QStringLiteral("cannot write %1: %2").arg(partial, copy.errorString()));
+        // A copy of a file in log mode would look for a log of its own: it is complete, so it is
+        // marked as the plain one-file database it is.
+        if (!copy.seek(kWriteVersion) || copy.write(QByteArray("\x01\x01", 2)) != 2)
+            throw failure(QStringLiteral("cannot write %1: %2").arg(partial, copy.errorString()));
+        const bool rollbackJournal = header.size() == kHeaderSize &&
+                                     header.startsWith(QByteArrayView("SQLite format 3\0", 16)) &&
+                                     header.at(kWriteVersion) == 1 && header.at(kWriteVersion + 1) == 1;
+        if (rollbackJournal) {
+            for (const HeaderField &field : kStampedFields) {
+                if (!copy.seek(field.offset) || copy.write(header.mid(field.offset, field.length)) != field.length)
+                    throw failure(QStringLiteral("cannot write %1: %2").arg(partial, copy.errorString()));
+            }
+        }
+        copy.close();
+        if (checked) {
+            QString problem;
+            try {
+                SQLite::Database check(partial.toStdString(), SQLite::OPEN_READONLY);
+                problem = problemOf(check, false);
+            } catch (const SQLite::Exception &error) {
+                problem = QStringLiteral("damaged: ") + describe(error);
+            }
+            if (!problem.isEmpty())
+                throw DamagedDatabase(QStringLiteral("%1 is %2").arg(source, problem).toStdString());
+        }
+        syncFile(partial);
+        renameOver(partial, destination);
+    } catch (...) {
+        discardPartial(partial);
+        throw;
+    }
+}
+
+// Reads `source` through SQLite and writes its copy, unchecked (a safety copy keeps a damaged file too).
+void copyThroughSqlite(const QString &source, const QString &destination, bool checked)
+{
+    std::unique_ptr<SQLite::Database> from;
+    try {
+        from = openExisting(source);
+        // One read transaction for the header and the pages: no writer can commit in between.
+        from->exec("BEGIN");
+        from->execAndGet("SELECT count(*) FROM sqlite_master");
+    } catch (const std::exception &error) {
+        throw failure(describeOpenFailure(error, source));
+    }
+    QByteArray header;
+    QFile raw(source);
+    if (raw.open(QIODevice::ReadOnly))
+        header = raw.read(kHeaderSize);
+    writeCopy(*from, source, header, destination, checked);
+    from->exec("COMMIT");
+}
+
+// The bytes of a file SQLite cannot read, written beside `destination` and renamed over it.
+void copyBytes(const QString &source, const QString &destination)
+{
+    const QString partial = destination + QStringLiteral(".partial");
+    try {
+        QFile::remove(partial);
+        if (!QFile::copy(source, partial))
+            throw failure(QStringLiteral("cannot write %1").arg(partial));
+        syncFile(partial);
+        renameOver(partial, destination);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+}
+
+// Writes every page of `source` into the database at `live` through SQLite, in one transaction of
+// the live file: a crash leaves the old content or the new one. A file SQLite cannot take as a
+// database is replaced whole instead; SQLite's files beside it are moved next to `keptAt`.
+void putInPlace(const QString &source, const QString &live, const QString &keptAt)
+{
+    SQLite::Database from(source.toStdString(), SQLite::OPEN_READONLY);
+    try {
+        SQLite::Database to(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        to.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        // A log would refuse a change of page size; leaving it folds it into the file first.
+        to.exec("PRAGMA journal_mode = DELETE");
+        copyPages(from, to, source);
+        return;
+    } catch (const SQLite::Exception &error) {
+        if (error.getErrorCode() != SQLITE_NOTADB && error.getErrorCode() != SQLITE_CORRUPT)
+            throw;
+        log(QStringLiteral("The database is not readable, it is replaced whole: ") + describe(error));
+    }
+    for (const char *suffix : kSidecars) {
+        const QString sidecar = live + QLatin1String(suffix);
+        if (QFileInfo::exists(sidecar) && !keptAt.isEmpty())
+            renameOver(sidecar, keptAt + QLatin1String(suffix));
+    }
+    copyBytes(source, live);
+}
+
+// The chosen file and its own log or journal, copied as they are into `staged` (a private folder)
+// and opened there through SQLite, which applies them: the chosen file is read, never changed, and
+// nothing appears beside it.
+void stage(const QString &file, const QString &staged)
+{
+    if (!QFileInfo(file).isFile())
+        throw failure(QStringLiteral("not a file"));
+    if (!QFile::copy(file, staged))
+        throw failure(QStringLiteral("cannot read %1").arg(file));
+    for (const char *suffix : {"-wal", "-journal"}) {
+        const QString sidecar = file + QLatin1String(suffix);
+        if (QFileInfo(sidecar).isFile() && !QFile::copy(sidecar, staged + QLatin1String(suffix)))
+            throw failure(QStringLiteral("cannot read %1").arg(sidecar));
+    }
+    SQLite::Database db(staged.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA journal_mode = DELETE");
+}
+
+// The staged copy's problem for a restore, or nothing.
+QString stagedProblem(const QString &file, const QString &staged)
+{
+    try {
+        stage(file, staged);
+        SQLite::Database db(staged.toStdString(), SQLite::OPEN_READONLY);
+        return problemOf(db, true);
+    } catch (const std::exception &error) {
+        return describe(error);
+    }
 }
 
 void reopen()
@@ -209,53 +456,41 @@ void BackupService::step(Step which) const
 
 void BackupService::copyDatabase(const QString &source, const QString &destination)
 {
-    if (!QFileInfo(source).isFile())
-        throw failure(QStringLiteral("no database file at %1").arg(source));
-    if (QFileInfo::exists(destination) && !QFile::remove(destination))
-        throw failure(QStringLiteral("cannot replace %1").arg(destination));
-    removeSidecars(destination);
+    if (sameFile(source, destination))
+        throw failure(QStringLiteral("%1 is the file being copied").arg(destination));
+    copyThroughSqlite(source, destination, true);
+}
 
-    QByteArray header;
-    {
-        SQLite::Database from(source.toStdString(), SQLite::OPEN_READONLY);
-        from.setBusyTimeout(5000);
-        SQLite::Database to(destination.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        // One read transaction for the header and the pages: no writer can commit in between.
-        from.exec("BEGIN");
-        from.execAndGet("SELECT count(*) FROM sqlite_master");
-        QFile raw(source);
-        if (raw.open(QIODevice::ReadOnly))
-            header = raw.read(kHeaderSize);
-        SQLite::Backup backup(to, from);
-        int attempts = 0;
-        for (;;) {
-            const int rc = backup.executeStep();
-            if (rc == SQLITE_DONE)
-                break;
-            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || ++attempts > 100)
-                throw failure(
-                    QStringLiteral("backup of %1 stopped: %2").arg(source, QString::fromUtf8(sqlite3_errstr(rc))));
-            QThread::msleep(50);
+QString BackupService::findDamage(const QString &file)
+{
+    try {
+        const auto db = openExisting(file);
+        SQLite::Statement check(*db, "PRAGMA quick_check(5)");
+        QStringList damage;
+        while (check.executeStep()) {
+            const QString line = QString::fromUtf8(check.getColumn(0).getText());
+            if (line != QLatin1String("ok"))
+                damage << line;
         }
-        from.exec("COMMIT");
+        return damage.join(QStringLiteral("; "));
+    } catch (const SQLite::Exception &error) {
+        if (error.getErrorCode() == SQLITE_CORRUPT || error.getErrorCode() == SQLITE_NOTADB)
+            return describe(error);
+        log(QStringLiteral("Background check not run: ") + describe(error));
+        return {};
     }
+}
 
-    // In rollback-journal mode the file itself is the whole database, so its header is the one to
-    // keep; in WAL mode the newest header may live in the WAL and SQLite's own stamps stay.
-    const bool rollbackJournal = header.size() == kHeaderSize &&
-                                 header.startsWith(QByteArrayView("SQLite format 3\0", 16)) && header.at(18) == 1 &&
-                                 header.at(19) == 1;
-    if (!rollbackJournal)
-        return;
-    QFile copy(destination);
-    if (!copy.open(QIODevice::ReadWrite))
-        throw failure(QStringLiteral("cannot write %1: %2").arg(destination, copy.errorString()));
-    for (const HeaderField &field : kStampedFields) {
-        if (!copy.seek(field.offset) || copy.write(header.mid(field.offset, field.length)) != field.length)
-            throw failure(QStringLiteral("cannot write %1: %2").arg(destination, copy.errorString()));
+bool BackupService::isLiveFileOrSidecar(const QString &file)
+{
+    const QString live = Paths::databaseFile();
+    if (sameFile(file, live))
+        return true;
+    for (const char *suffix : kSidecars) {
+        if (sameFile(file, live + QLatin1String(suffix)))
+            return true;
     }
-    if (!copy.flush())
-        throw failure(QStringLiteral("cannot write %1: %2").arg(destination, copy.errorString()));
+    return false;
 }
 
 BackupOutcome BackupService::prepareBackup()
@@ -266,6 +501,9 @@ BackupOutcome BackupService::prepareBackup()
     try {
         QDir().mkpath(Paths::tempDir());
         copyDatabase(Paths::databaseFile(), copy);
+    } catch (const DamagedDatabase &error) {
+        log(QStringLiteral("Backup not made: ") + describe(error));
+        return {BackupStatus::Damaged, describe(error), {}};
     } catch (const std::exception &error) {
         log(QStringLiteral("Backup not made: ") + describe(error));
         return {BackupStatus::WriteFailed, describe(error), {}};
@@ -285,7 +523,10 @@ BackupOutcome BackupService::saveBackup(const QString &preparedCopy, const QStri
     if (sameFile(preparedCopy, destination))
         return {BackupStatus::Done, {}, destination};
     try {
-        writeFileAtomically(preparedCopy, destination);
+        copyDatabase(preparedCopy, destination);
+    } catch (const DamagedDatabase &error) {
+        log(QStringLiteral("Backup not saved: ") + describe(error));
+        return {BackupStatus::Damaged, describe(error), {}};
     } catch (const std::exception &error) {
         log(QStringLiteral("Backup not saved: ") + describe(error));
         return {BackupStatus::WriteFailed, describe(error), {}};
@@ -305,32 +546,12 @@ BackupOutcome BackupService::backupTo(const QString &destination)
 
 BackupOutcome BackupService::checkBackupFile(const QString &file)
 {
-    auto invalid = [&file](const QString &why) {
-        log(QStringLiteral("Not a backup of this program: %1: %2").arg(file, why));
-        return BackupOutcome{BackupStatus::InvalidFile, why, {}};
-    };
-    if (!QFileInfo(file).isFile())
-        return invalid(QStringLiteral("not a file"));
-    try {
-        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-        const std::string check = db.execAndGet("PRAGMA quick_check").getString();
-        if (check != "ok")
-            return invalid(QStringLiteral("damaged: ") + QString::fromStdString(check));
-        const int version = db.execAndGet("PRAGMA user_version").getInt();
-        if (version < 1)
-            return invalid(QStringLiteral("schema version %1").arg(version));
-        QStringList tables;
-        SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        while (query.executeStep())
-            tables << QString::fromUtf8(query.getColumn(0).getText());
-        for (const char *table : kRequiredTables) {
-            if (!tables.contains(QLatin1String(table)))
-                return invalid(QStringLiteral("no table ") + QLatin1String(table));
-        }
-    } catch (const std::exception &error) {
-        return invalid(describe(error));
-    }
-    return {BackupStatus::Done, {}, {}};
+    QTemporaryDir staging(QDir(Paths::tempDir()).filePath(QStringLiteral("calvetra-check-XXXXXX")));
+    const QString problem = stagedProblem(file, staging.filePath(QStringLiteral("chosen.db")));
+    if (problem.isEmpty())
+        return {BackupStatus::Done, {}, {}};
+    log(QStringLiteral("Not a backup of this program: %1: %2").arg(file, problem));
+    return {BackupStatus::InvalidFile, problem, {}};
 }
 
 BackupOutcome BackupService::restore(const QString &file)
@@ -341,14 +562,29 @@ BackupOutcome BackupService::restore(const QString &file)
     const QString live = Paths::databaseFile();
     if (sameFile(file, live))
         return {BackupStatus::SameAsLive, QStringLiteral("the chosen file is the database in use"), {}};
-    const BackupOutcome checked = checkBackupFile(file);
-    if (!checked.ok())
-        return checked;
+    // SQLite takes a file of that name for the database's own journal and would write over it.
+    if (isLiveFileOrSidecar(file))
+        return {BackupStatus::InvalidFile,
+                QStringLiteral("%1 is named like a file of the database in use; copy it under another name and "
+                               "restore the copy")
+                    .arg(file),
+                {}};
+
+    QTemporaryDir staging(QDir(Paths::tempDir()).filePath(QStringLiteral("calvetra-restore-XXXXXX")));
+    const QString staged = staging.filePath(QStringLiteral("chosen.db"));
+    const QString problem = stagedProblem(file, staged);
+    if (!problem.isEmpty()) {
+        log(QStringLiteral("Not a backup of this program: %1: %2").arg(file, problem));
+        return {BackupStatus::InvalidFile, problem, {}};
+    }
 
     DatabaseManager &manager = DatabaseManager::instance();
     manager.close();
+    if (!QDir().mkpath(QFileInfo(live).absolutePath()))
+        return {BackupStatus::WriteFailed, QStringLiteral("cannot create %1").arg(QFileInfo(live).absolutePath()), {}};
     QString safety;
-    if (QFileInfo::exists(live)) {
+    const bool hadData = QFileInfo(live).size() > 0;
+    if (hadData) {
         const BackupOutcome kept = keepSafetyCopy(QStringLiteral("before-restore"), file);
         if (!kept.ok())
             return {BackupStatus::SafetyCopyFailed, kept.detail, {}};
@@ -356,8 +592,7 @@ BackupOutcome BackupService::restore(const QString &file)
     }
 
     try {
-        removeSidecars(live);
-        writeFileAtomically(file, live);
+        putInPlace(staged, live, safety);
         step(Step::NewFileInPlace);
         manager.database(); // upgrades an older file
     } catch (const std::exception &error) {
@@ -365,13 +600,12 @@ BackupOutcome BackupService::restore(const QString &file)
         log(QStringLiteral("Restore failed, putting the previous database back: ") + reason);
         manager.close();
         try {
-            removeSidecars(live);
-            if (safety.isEmpty()) {
-                QFile::remove(live);
-            } else {
-                writeFileAtomically(safety, live);
+            if (hadData) {
+                putInPlace(safety, live, {});
+                manager.database();
+            } else if (!QFile::remove(live)) {
+                throw failure(QStringLiteral("cannot remove %1").arg(live));
             }
-            manager.database();
         } catch (const std::exception &second) {
             log(QStringLiteral("The previous database could not be put back; it is kept in ") + safety +
                 QStringLiteral(": ") + describe(second));
@@ -409,7 +643,6 @@ BackupOutcome BackupService::wipe()
         return {BackupStatus::DeleteFailed, describe(error), safety};
     }
 
-    removeSidecars(live);
     try {
         manager.database(); // a new file with the empty schema and the language levels
     } catch (const std::exception &error) {
@@ -418,9 +651,8 @@ BackupOutcome BackupService::wipe()
         log(QStringLiteral("Wipe failed, putting the previous database back: ") + reason);
         manager.close();
         try {
-            QFile::remove(live);
             if (!safety.isEmpty())
-                writeFileAtomically(safety, live);
+                putInPlace(safety, live, {});
             manager.database();
         } catch (const std::exception &second) {
             return {BackupStatus::Failed, reason + QStringLiteral("; ") + describe(second), safety};
@@ -449,12 +681,17 @@ BackupOutcome BackupService::keepSafetyCopy(const QString &reason, const QString
         target = dir.filePath(base + QStringLiteral("-%1.db").arg(sequence));
 
     try {
-        // A plain copy: the file is closed, and a damaged file (the usual reason to restore) must
-        // still be kept.
-        writeFileAtomically(live, target);
+        // Unchecked: a damaged file (the usual reason to restore) must still be kept.
+        copyThroughSqlite(live, target, false);
     } catch (const std::exception &error) {
-        log(QStringLiteral("Safety copy not made: ") + describe(error));
-        return {BackupStatus::SafetyCopyFailed, describe(error), {}};
+        // A file SQLite cannot read at all has no log SQLite could apply: its bytes are all there is.
+        log(QStringLiteral("Safety copy made of the bytes, SQLite cannot read the file: ") + describe(error));
+        try {
+            copyBytes(live, target);
+        } catch (const std::exception &second) {
+            log(QStringLiteral("Safety copy not made: ") + describe(second));
+            return {BackupStatus::SafetyCopyFailed, describe(error) + QStringLiteral("; ") + describe(second), {}};
+        }
     }
 
     const QList<SafetyCopy> copies = listSafetyCopies();

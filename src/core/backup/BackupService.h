@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 
 namespace calvetra {
 
@@ -19,6 +20,14 @@ enum class BackupStatus {
     RolledBack,       // the new file could not be put in place or opened; the previous one is back
     DeleteFailed,     // the database file could not be deleted; it is still in use
     Failed,           // putting the previous file back failed too; the safety copy holds it
+    Damaged,          // the database itself is damaged: no backup was made, an older one is untouched
+};
+
+// A copy whose check found the database damaged.
+class DamagedDatabase : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 struct BackupOutcome
@@ -48,40 +57,53 @@ public:
     // "backup_2024-3-5_Institute_mardelle.db": no leading zeros.
     static QString backupFileName(const QDate &day);
 
-    // Writes a consistent copy of the database into the temporary folder under today's backup name
-    // (replacing a file of that name). outcome.path is the copy; it stays there.
+    // Writes a consistent, checked copy of the database into the temporary folder under today's
+    // backup name (replacing a file of that name). outcome.path is the copy; it stays there.
     BackupOutcome prepareBackup();
 
-    // Writes a prepared copy to where the user chose, replacing a file there. Refuses the database
-    // file itself.
+    // Writes a prepared copy to where the user chose, replacing a file there only once the new copy
+    // is complete and checked. Refuses the database file itself and SQLite's files beside it.
     BackupOutcome saveBackup(const QString &preparedCopy, const QString &destination);
 
     // prepareBackup and saveBackup in one call.
     BackupOutcome backupTo(const QString &destination);
 
-    // Opens the file read-only and checks that it is a sound database of this program: integrity,
-    // a schema version from 1 up, and the main tables. Changes nothing.
+    // Checks that the file (with its own write-ahead log or journal, read through SQLite from a
+    // private copy) is a sound database of this program: integrity, a schema version from 1 to the
+    // current one, the main tables and no broken foreign keys. Changes nothing beside the file.
     static BackupOutcome checkBackupFile(const QString &file);
 
-    // Replaces the database by the chosen file after checking it and keeping a safety copy of the
-    // current one; older files are upgraded when opened. On success the in-memory institute settings
-    // are read from the new file and the shared state holders start over.
+    // Replaces the content of the database by the chosen file's, through SQLite, after checking it
+    // and keeping a safety copy of the current one; older files are upgraded when opened. The chosen
+    // file is never changed. Where no database exists yet, its folder is made. On success the
+    // in-memory institute settings are read from the new file and the shared state holders start over.
     BackupOutcome restore(const QString &file);
 
     // Deletes the database after keeping a safety copy, and creates a new empty one.
     BackupOutcome wipe();
 
-    // Copies the database file (closed) into the safety folder as "<reason>_<date>_<time>.db" and
-    // keeps only the newest kSafetyCopiesKept copies; `spare` (a copy about to be restored) is never
-    // removed.
+    // Copies the database (through SQLite, with what its log holds) into the safety folder as
+    // "<reason>_<date>_<time>.db" and keeps only the newest kSafetyCopiesKept copies; `spare` (a copy
+    // about to be restored) is never removed. A file SQLite cannot read is kept as its bytes.
     static BackupOutcome keepSafetyCopy(const QString &reason, const QString &spare = {});
 
     // The safety copies, newest first.
     static QStringList safetyCopies();
 
-    // A page-by-page copy through SQLite's online backup, safe while other connections write. When
-    // the source is quiescent the copy is byte-identical to it. Throws on failure.
+    // A page-by-page copy through SQLite's online backup, safe while other connections write, with
+    // every commit still in the source's write-ahead log. Written beside the destination, checked
+    // (quick_check and the program's tables), flushed and renamed over it, so the destination is
+    // always the old file or the complete new one. When the source is quiescent the copy is
+    // byte-identical to it. Throws DamagedDatabase when the check fails, std::exception otherwise;
+    // a failure leaves nothing behind.
     static void copyDatabase(const QString &source, const QString &destination);
+
+    // What PRAGMA quick_check finds wrong with the database file, on a connection of its own (for a
+    // worker thread), or nothing when it is sound or cannot be read at the moment.
+    static QString findDamage(const QString &file);
+
+    // The database in use or one of SQLite's files beside it (-wal, -shm, -journal).
+    static bool isLiveFileOrSidecar(const QString &file);
 
     void setStepHook(std::function<void(Step)> hook) { m_stepHook = std::move(hook); }
 

@@ -1,11 +1,15 @@
 #include "db/DatabaseManager.h"
 
 #include "app/Paths.h"
+#include "db/OpenProblem.h"
 #include "levels/listOffline.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -199,6 +203,14 @@ void log(const QString &line)
 
 } // namespace
 
+CachedStatement::~CachedStatement()
+{
+    if (m_statement) {
+        m_statement->tryReset();
+        m_statement->clearBindings();
+    }
+}
+
 DatabaseManager::DatabaseManager() = default;
 DatabaseManager::~DatabaseManager()
 {
@@ -230,8 +242,18 @@ bool DatabaseManager::isOpen() const
 
 std::unique_ptr<SQLite::Database> DatabaseManager::initDatabase()
 {
-    QDir().mkpath(Paths::databaseDir());
-    auto db = openFile(databasePath());
+    const QString path = databasePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // SQLite would open such a file read-only and every save would fail later; say so now.
+    QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/.calvetra-XXXXXX"));
+    if (!probe.open() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
+        throw DatabaseRefused(OpenProblem::ReadOnly,
+                              QStringLiteral("cannot write in %1").arg(QFileInfo(path).absolutePath()));
+    probe.close();
+    if (m_holdsLock)
+        lockFile(path);
+
+    auto db = openFile(path);
     // While the program runs, a commit appends to the write-ahead log instead of syncing the journal
     // and the file several times: a card read costs a fraction of a millisecond instead of tens. An
     // application crash loses nothing; a power cut can lose only the last commits, never the file.
@@ -244,18 +266,87 @@ std::unique_ptr<SQLite::Database> DatabaseManager::initDatabase()
     } catch (const std::exception &error) {
         log(QStringLiteral("Write-ahead log not enabled: ") + QString::fromUtf8(error.what()));
     }
+    if (m_checkpointTimer)
+        sqlite3_wal_hook(db->getHandle(), &DatabaseManager::onCommit, this);
     return db;
+}
+
+void DatabaseManager::lockFile(const QString &path)
+{
+    if (m_lock.isHeld() && m_lock.file() == path)
+        return;
+    // An empty file is what SQLite makes of a new database anyway.
+    if (!QFileInfo::exists(path)) {
+        QFile create(path);
+        if (!create.open(QIODevice::WriteOnly))
+            throw DatabaseRefused(OpenProblem::ReadOnly, create.errorString());
+    }
+    QString why;
+    // The command-line tool may be in the middle of a restore or an import: wait for it a little.
+    if (!m_lock.lock(path, DatabaseLock::Mode::Shared, kBusyTimeoutMs, &why))
+        throw DatabaseRefused(OpenProblem::Locked, why);
+}
+
+int DatabaseManager::onCommit(void *self, sqlite3 *, const char *, int)
+{
+    static_cast<DatabaseManager *>(self)->m_checkpointTimer->start();
+    return SQLITE_OK;
+}
+
+void DatabaseManager::setCheckpointWhenIdle(int ms)
+{
+    if (!m_checkpointTimer) {
+        m_checkpointTimer = std::make_unique<QTimer>();
+        m_checkpointTimer->setSingleShot(true);
+        m_checkpointTimer->callOnTimeout([this] {
+            // Readers still on an older snapshot keep part of the log: try again later.
+            if (m_db && !checkpoint())
+                m_checkpointTimer->start();
+        });
+        if (m_db)
+            sqlite3_wal_hook(m_db->getHandle(), &DatabaseManager::onCommit, this);
+    }
+    m_checkpointTimer->setInterval(ms);
+}
+
+bool DatabaseManager::checkpoint()
+{
+    if (!m_db)
+        return true;
+    try {
+        SQLite::Statement query(*m_db, "PRAGMA wal_checkpoint(PASSIVE)");
+        if (!query.executeStep())
+            return true;
+        const int busy = query.getColumn(0).getInt();
+        const int logged = query.getColumn(1).getInt();
+        const int copied = query.getColumn(2).getInt();
+        return busy == 0 && copied >= logged;
+    } catch (const std::exception &error) {
+        log(QStringLiteral("Checkpoint failed: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
 }
 
 std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
 {
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->setBusyTimeout(kBusyTimeoutMs);
     db->exec("PRAGMA foreign_keys = ON");
 
     // Nothing below is kept unless all of it succeeds: a failure leaves the file as it was.
     SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
     const int version = db->execAndGet("PRAGMA user_version").getInt();
+    if (version > kSchemaVersion)
+        throw DatabaseRefused(OpenProblem::Newer,
+                              QStringLiteral("%1 has schema version %2; this program knows up to %3")
+                                  .arg(path)
+                                  .arg(version)
+                                  .arg(kSchemaVersion));
     if (version == 0) {
+        // Only a new (empty) file becomes an institute; tables of another program are never touched.
+        if (db->execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt() > 0)
+            throw DatabaseRefused(OpenProblem::Foreign,
+                                  QStringLiteral("%1 is a database of another program").arg(path));
         _createTables(*db);
         _updateClassTitles(*db);
     } else {
@@ -263,7 +354,6 @@ std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
     }
     createIndexes(*db);
     addMissingLevels(*db);
-    // A newer file keeps its number; only older ones are raised.
     if (version < kSchemaVersion)
         db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     transaction.commit();
@@ -373,21 +463,19 @@ void DatabaseManager::close()
     m_db.reset();
 }
 
-SQLite::Statement &DatabaseManager::cachedStatement(const char *sql)
+CachedStatement DatabaseManager::cachedStatement(const char *sql)
 {
     SQLite::Database &db = database();
     auto &slot = m_statements[sql];
-    if (!slot) {
+    if (!slot)
         slot = std::make_unique<SQLite::Statement>(db, sql);
-    } else {
-        slot->reset();
-        slot->clearBindings();
-    }
-    return *slot;
+    return CachedStatement(*slot);
 }
 
 void DatabaseManager::deleteDatabase()
 {
+    // Windows refuses to delete a file that is still open; the next opening locks the new file.
+    m_lock.release();
     try {
         const QString path = databasePath();
         if (QFile::exists(path)) {

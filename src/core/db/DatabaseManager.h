@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DatabaseLock.h"
 #include "db/Rows.h"
 
 #include <QString>
@@ -8,13 +9,46 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+
+struct sqlite3;
 
 namespace SQLite {
 class Database;
 class Statement;
 } // namespace SQLite
 
+class QTimer;
+
 namespace calvetra {
+
+// A statement of the cache, lent for one scope. It is reset and its bindings cleared when the scope
+// ends, however it ends, so no caller can leave a read transaction open behind it.
+class CachedStatement
+{
+public:
+    explicit CachedStatement(SQLite::Statement &statement)
+        : m_statement(&statement)
+    {
+    }
+
+    CachedStatement(CachedStatement &&other) noexcept
+        : m_statement(std::exchange(other.m_statement, nullptr))
+    {
+    }
+
+    CachedStatement(const CachedStatement &) = delete;
+    CachedStatement &operator=(const CachedStatement &) = delete;
+    CachedStatement &operator=(CachedStatement &&) = delete;
+    ~CachedStatement();
+
+    SQLite::Statement &operator*() const { return *m_statement; }
+
+    SQLite::Statement *operator->() const { return m_statement; }
+
+private:
+    SQLite::Statement *m_statement;
+};
 
 // The one access object of the program. It owns the single connection to the database file;
 // every store operation starts by asking for it with database(). Operations whose failures
@@ -23,6 +57,8 @@ class DatabaseManager
 {
 public:
     static constexpr int kSchemaVersion = 4;
+    // How long every connection waits for another one's lock before it gives up.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     static DatabaseManager &instance();
 
@@ -37,20 +73,33 @@ public:
     std::unique_ptr<SQLite::Database> initDatabase();
 
     // The same for any file (the generator and the command-line tool work on files of their own).
+    // Refuses (DatabaseRefused) a file written by a newer program and another program's database:
+    // only a missing or empty file becomes a new institute.
     std::unique_ptr<SQLite::Database> openFile(const QString &path);
+
+    // The program holds a lock on its database file from the first opening on, so that the
+    // command-line tool can tell it is in use whatever path names the file.
+    void setHoldsLock(bool holds) { m_holdsLock = holds; }
+
+    // While the write-ahead log is in use, folds it into the file once no commit came for `ms`
+    // milliseconds, so a copy of the file alone is complete. Needs a Qt event loop.
+    void setCheckpointWhenIdle(int ms);
+    // Folds the write-ahead log into the file now, as far as readers allow. True when all of it was.
+    bool checkpoint();
 
     // Closes the shared connection if one is held; the next database() reopens the file.
     void close();
     bool isOpen() const;
 
-    // Deletes the database file. Callers close() first. Never throws; logs what happened.
+    // Deletes the database file (its lock let go first). Callers close() first. Never throws; logs
+    // what happened.
     void deleteDatabase();
 
     QString databasePath() const;
 
-    // A statement prepared once for the life of the connection, handed out reset and with its
-    // bindings cleared. For the hot paths (a card read, a search keystroke).
-    SQLite::Statement &cachedStatement(const char *sql);
+    // A statement prepared once for the life of the connection, lent until the end of the
+    // caller's scope. For the hot paths (a card read, a search keystroke).
+    CachedStatement cachedStatement(const char *sql);
 
     // Turns every remaining row of the statement into a row map.
     static Rows _toList(SQLite::Statement &query);
@@ -350,8 +399,13 @@ private:
     void upgrade(SQLite::Database &db, int fromVersion);
     void createIndexes(SQLite::Database &db);
     void addMissingLevels(SQLite::Database &db);
+    void lockFile(const QString &path);
+    static int onCommit(void *self, sqlite3 *, const char *, int pages);
 
     std::unique_ptr<SQLite::Database> m_db;
+    bool m_holdsLock = false;
+    DatabaseLock m_lock;
+    std::unique_ptr<QTimer> m_checkpointTimer;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
 };
 

@@ -12,6 +12,21 @@ inline const QString kImportDefaultGender = QStringLiteral("ذكر");
 // Pasted text (one name per line, as copied from a spreadsheet column) to import entries: maps
 // with `name` (the line trimmed at both ends) and `gender` (kImportDefaultGender), in order.
 // Lines that are empty or white space only are skipped; "\r\n" and a lone "\r" end a line too.
+// Lines keep only printable text: NUL, U+FFFD and other control characters are dropped.
 Rows parseImportText(const QString &text);
+
+struct DecodedText
+{
+    QString text;
+    // Why the bytes are not text, or empty.
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// A names file as Windows editors and spreadsheets save it: UTF-8 with or without a byte-order
+// mark, UTF-16 (little or big endian) with one, or Windows-1256 (the Arabic code page of Windows).
+// A file that is none of these (binary, or holding NUL or control characters) is refused.
+DecodedText decodeImportFile(const QByteArray &bytes);
 
 } // namespace calvetra

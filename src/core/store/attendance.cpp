@@ -35,26 +35,6 @@ std::string marks(qsizetype n)
     return text;
 }
 
-// A cached statement left mid-result keeps its read lock on the file until its next use, which
-// shuts out every other writer (a backup, a restore); this puts it back to rest however the step
-// ends.
-class Finished
-{
-public:
-    explicit Finished(SQLite::Statement &query)
-        : m_query(query)
-    {
-    }
-
-    ~Finished() { m_query.tryReset(); }
-
-    Finished(const Finished &) = delete;
-    Finished &operator=(const Finished &) = delete;
-
-private:
-    SQLite::Statement &m_query;
-};
-
 // yyyy-MM-dd and HH:mm:ss, local; formatted by hand as this runs on every card read.
 std::string dayText(const QDate &date)
 {
@@ -120,37 +100,33 @@ Row DatabaseManager::insertAttendance(int courseId, const QString &form, const Q
             // "null" and "" are how a student without a card is stored; they never name one.
             if (isNullText(code))
                 return stateResult("User not found");
-            SQLite::Statement &find = cachedStatement("SELECT stud_id FROM student WHERE code = ?");
-            Finished done(find);
-            find.bind(1, code.toStdString());
-            if (!find.executeStep())
+            auto find = cachedStatement("SELECT stud_id FROM student WHERE code = ?");
+            find->bind(1, code.toStdString());
+            if (!find->executeStep())
                 return stateResult("User not found");
-            studentId = find.getColumn(0).getInt64();
+            studentId = find->getColumn(0).getInt64();
         }
         if (!studentId)
             return errorResult(QStringLiteral("Invalid user ID"));
 
         {
-            SQLite::Statement &check =
+            auto check =
                 cachedStatement("SELECT a_id FROM attendance WHERE user = ? AND date = ? AND course = ? AND year = ?");
-            Finished done(check);
-            check.bind(1, static_cast<int64_t>(*studentId));
-            check.bind(2, day);
-            check.bind(3, courseId);
-            check.bind(4, yearText);
-            if (check.executeStep())
+            check->bind(1, static_cast<int64_t>(*studentId));
+            check->bind(2, day);
+            check->bind(3, courseId);
+            check->bind(4, yearText);
+            if (check->executeStep())
                 return stateResult("Already done");
         }
 
-        SQLite::Statement &insert =
-            cachedStatement("INSERT INTO attendance (date, time, user, course, year) VALUES (?, ?, ?, ?, ?)");
-        Finished done(insert);
-        insert.bind(1, day);
-        insert.bind(2, time);
-        insert.bind(3, static_cast<int64_t>(*studentId));
-        insert.bind(4, courseId);
-        insert.bind(5, yearText);
-        insert.exec();
+        auto insert = cachedStatement("INSERT INTO attendance (date, time, user, course, year) VALUES (?, ?, ?, ?, ?)");
+        insert->bind(1, day);
+        insert->bind(2, time);
+        insert->bind(3, static_cast<int64_t>(*studentId));
+        insert->bind(4, courseId);
+        insert->bind(5, yearText);
+        insert->exec();
         return {{QStringLiteral("id"), QStringLiteral("done")}};
     } catch (const std::exception &error) {
         return errorResult(QString::fromUtf8(error.what()));
@@ -185,15 +161,14 @@ Rows DatabaseManager::fetchAttendanceStudents(int classId, const QStringList &cl
                                 marks(classTypes.size()) +
                                 ") AND attendance.date = ? "
                                 "ORDER BY attendance.a_id DESC";
-        SQLite::Statement &query = cachedStatement(sql.c_str());
-        Finished done(query);
+        auto query = cachedStatement(sql.c_str());
         int index = 1;
-        query.bind(index++, study.toStdString());
-        query.bind(index++, courseId);
-        query.bind(index++, classId);
-        bindSections(query, index, classTypes);
-        query.bind(index, day.toStdString());
-        return _toList(query);
+        query->bind(index++, study.toStdString());
+        query->bind(index++, courseId);
+        query->bind(index++, classId);
+        bindSections(*query, index, classTypes);
+        query->bind(index, day.toStdString());
+        return _toList(*query);
     } catch (const std::exception &error) {
         log(QStringLiteral("Error fetching attendance: ") + QString::fromUtf8(error.what()));
         return {};

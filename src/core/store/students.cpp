@@ -251,18 +251,18 @@ qint64 DatabaseManager::countStudents(const QString &value, const QString &mode,
     if (mode == QLatin1String("search")) {
         if (!NameQuery(value).isEmpty())
             return foundIds(db, value, StudentSearchIndex::Only::Everyone).size();
-        SQLite::Statement &query = cachedStatement(kSearchCountSql);
-        bindText(query, 1, containsPattern(value));
-        query.executeStep();
-        return query.getColumn(0).getInt64();
+        auto query = cachedStatement(kSearchCountSql);
+        bindText(*query, 1, containsPattern(value));
+        query->executeStep();
+        return query->getColumn(0).getInt64();
     }
     if (mode == QLatin1String("sort")) {
         requireNamed(named, {"classType", "study"}, mode);
-        SQLite::Statement &query = cachedStatement(kSortCountSql);
-        bindAll(query, {named.value(QStringLiteral("classType")).toString(),
-                        named.value(QStringLiteral("study")).toString(), idValue(value)});
-        query.executeStep();
-        return query.getColumn(0).getInt64();
+        auto query = cachedStatement(kSortCountSql);
+        bindAll(*query, {named.value(QStringLiteral("classType")).toString(),
+                         named.value(QStringLiteral("study")).toString(), idValue(value)});
+        query->executeStep();
+        return query->getColumn(0).getInt64();
     }
     throw std::invalid_argument(QStringLiteral("Invalid mode: %1").arg(mode).toStdString());
 }
@@ -275,19 +275,19 @@ Rows DatabaseManager::getStudents(const QString &value, const QString &mode, con
     if (mode == QLatin1String("search")) {
         if (!NameQuery(value).isEmpty())
             return studentRows(db, foundIds(db, value, StudentSearchIndex::Only::Everyone), limit, offset);
-        SQLite::Statement &query = cachedStatement(kSearchSql);
-        bindText(query, 1, containsPattern(value));
-        query.bind(2, limit);
-        query.bind(3, offset);
-        return _toList(query);
+        auto query = cachedStatement(kSearchSql);
+        bindText(*query, 1, containsPattern(value));
+        query->bind(2, limit);
+        query->bind(3, offset);
+        return _toList(*query);
     }
 
     if (mode == QLatin1String("sort")) {
         requireNamed(named, {"classType", "study"}, mode);
-        SQLite::Statement &query = cachedStatement(kSortSql);
-        bindAll(query, {named.value(QStringLiteral("classType")).toString(),
-                        named.value(QStringLiteral("study")).toString(), idValue(value), limit, offset});
-        return _toList(query);
+        auto query = cachedStatement(kSortSql);
+        bindAll(*query, {named.value(QStringLiteral("classType")).toString(),
+                         named.value(QStringLiteral("study")).toString(), idValue(value), limit, offset});
+        return _toList(*query);
     }
 
     if (mode == QLatin1String("get")) {
@@ -306,14 +306,14 @@ Rows DatabaseManager::getStudents(const QString &value, const QString &mode, con
         sql += ") AND student.study = ? AND student.class = ? AND attendance.date IS NULL "
                "ORDER BY student.fullname DESC, student.stud_id DESC";
         // One statement per number of sections (at most five in practice).
-        SQLite::Statement &query = cachedStatement(sql.c_str());
+        auto query = cachedStatement(sql.c_str());
         QVariantList values{named.value(QStringLiteral("date")).toString(),
                             idValue(named.value(QStringLiteral("course")))};
         for (const QString &section : sections)
             values << section;
         values << named.value(QStringLiteral("study")).toString() << idValue(value);
-        bindAll(query, values);
-        return _toList(query);
+        bindAll(*query, values);
+        return _toList(*query);
     }
 
     throw std::invalid_argument(QStringLiteral("Invalid mode: %1").arg(mode).toStdString());
@@ -323,14 +323,14 @@ Rows DatabaseManager::getStudentByCode(const QString &code)
 {
     database();
     if (isNullText(code)) {
-        SQLite::Statement &query = cachedStatement(kWithoutCardSql);
-        query.bind(1, "");
-        query.bind(2, "null");
-        return _toList(query);
+        auto query = cachedStatement(kWithoutCardSql);
+        query->bind(1, "");
+        query->bind(2, "null");
+        return _toList(*query);
     }
-    SQLite::Statement &query = cachedStatement(kByCodeSql);
-    bindText(query, 1, code);
-    return _toList(query);
+    auto query = cachedStatement(kByCodeSql);
+    bindText(*query, 1, code);
+    return _toList(*query);
 }
 
 Rows DatabaseManager::Student_Graduating(const QString &search)
@@ -338,9 +338,9 @@ Rows DatabaseManager::Student_Graduating(const QString &search)
     SQLite::Database &db = database();
     if (!NameQuery(search).isEmpty())
         return studentRows(db, foundIds(db, search, StudentSearchIndex::Only::Graduates));
-    SQLite::Statement &query = cachedStatement(kGraduatingSql);
-    bindText(query, 1, containsPattern(search));
-    return _toList(query);
+    auto query = cachedStatement(kGraduatingSql);
+    bindText(*query, 1, containsPattern(search));
+    return _toList(*query);
 }
 
 QList<qint64> DatabaseManager::findStudentIds(const QString &text)

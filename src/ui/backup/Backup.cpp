@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,6 +29,11 @@ namespace calvetra {
 namespace {
 
 const QColor kPink(0xE9, 0x1E, 0x63);
+
+const QString kDamagedText = QStringLiteral("ملف قاعدة البيانات تالف. افتح صفحة النسخة الاحتياطية واستعد آخر نسخة "
+                                            "احتياطية سليمة، ولا تحذف الملف.");
+const QString kDamagedBackupText = QStringLiteral("قاعدة البيانات تالفة، فلم يتم إنشاء النسخة الاحتياطية وبقيت النسخ "
+                                                  "السابقة كما هي. استعد آخر نسخة احتياطية سليمة.");
 const QColor kRed(0xD3, 0x2F, 0x2F);
 
 std::function<void()> &restartAction()
@@ -381,6 +387,19 @@ void Backup::setRestartAction(std::function<void()> action)
     restartAction() = std::move(action);
 }
 
+void Backup::checkInBackground(QWidget *window)
+{
+    auto damage = std::make_shared<QString>();
+    QThread *worker =
+        QThread::create([damage, file = Paths::databaseFile()] { *damage = BackupService::findDamage(file); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, window, [damage, window] {
+        if (!damage->isEmpty())
+            showMessage(kDamagedText, window);
+    });
+    worker->start(QThread::LowPriority);
+}
+
 void Backup::_backupDatabase()
 {
     const QString failed = QStringLiteral("لم يتم إنشاء النسخة الاحتياطية");
@@ -391,7 +410,7 @@ void Backup::_backupDatabase()
         prepared = service.prepareBackup();
     }
     if (!prepared.ok()) {
-        showMessage(failed, this);
+        showMessage(prepared.status == BackupStatus::Damaged ? kDamagedBackupText : failed, this);
         return;
     }
     const QString suggested = QDir(Paths::documentsDir()).filePath(QFileInfo(prepared.path).fileName());
@@ -407,7 +426,7 @@ void Backup::_backupDatabase()
     if (saved.ok())
         BottomNotice::display(QStringLiteral("تم إنشاء نسخة احتياطية بنجاح"), this);
     else
-        showMessage(failed, this);
+        showMessage(saved.status == BackupStatus::Damaged ? kDamagedBackupText : failed, this);
 }
 
 void Backup::_restoreDatabase()
@@ -434,6 +453,7 @@ void Backup::_restoreDatabase()
     case BackupStatus::SafetyCopyFailed:
     case BackupStatus::WriteFailed:
     case BackupStatus::DeleteFailed:
+    case BackupStatus::Damaged:
         showMessage(QStringLiteral("تعذر استعادة النسخة الاحتياطية، ولم تتغير البيانات"), this);
         return;
     case BackupStatus::RolledBack:

@@ -18,6 +18,10 @@ public:
     // screen), so that every screen reads the restored file. The shell sets it once.
     static void setRestartAction(std::function<void()> action);
 
+    // Checks the database file on a worker thread with a connection of its own; when it is damaged,
+    // tells the user over `window` and points to this page. Nothing is shown once `window` is gone.
+    static void checkInBackground(QWidget *window);
+
     // How long a press on the wipe entry must be held.
     static constexpr int kLongPressMs = 600;
     // How long the bottom notice of a backup or restore stays.

@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "db/DatabaseManager.h"
+#include "db/OpenProblem.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -14,8 +15,8 @@ bool openDatabaseAtStartUp()
         DatabaseManager::instance().database();
         return true;
     } catch (const std::exception &error) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"),
-                        QStringLiteral("تعذر فتح ملف قاعدة البيانات أو تحديثه، ولم يتم تغيير أي شيء فيه."));
+        // What happened in Arabic first; the technical reason follows.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"), openProblemText(openProblemOf(error)));
         box.setObjectName(QStringLiteral("startupFailure"));
         box.setTextFormat(Qt::PlainText);
         // The path and SQLite's reason are Latin: isolated, they keep their order inside the Arabic.
