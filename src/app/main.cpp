@@ -82,8 +82,10 @@ int main(int argc, char *argv[])
     } catch (const std::exception &error) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"), openProblemText(openProblemOf(error)));
         box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(QStringLiteral("الملف: ") + database.databasePath() + QStringLiteral("\n") +
-                               QString::fromUtf8(error.what()));
+        // The path and SQLite's reason are left-to-right pieces inside a right-to-left box.
+        const auto isolated = [](const QString &latin) -> QString { return QChar(0x2066) + latin + QChar(0x2069); };
+        box.setInformativeText(QStringLiteral("الملف: ") + isolated(database.databasePath()) + QStringLiteral("\n") +
+                               isolated(QString::fromUtf8(error.what())));
         box.setLayoutDirection(Qt::RightToLeft);
         box.exec();
         return 1;
