@@ -19,9 +19,9 @@ bool openDatabaseAtStartUp()
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Calvetra"), openProblemText(openProblemOf(error)));
         box.setObjectName(QStringLiteral("startupFailure"));
         box.setTextFormat(Qt::PlainText);
-        // The path and SQLite's reason are Latin: isolated, they keep their order inside the Arabic.
-        box.setInformativeText(QStringLiteral("الملف: \u2068") + DatabaseManager::instance().databasePath() +
-                               QStringLiteral("\u2069\n\u2068") + QString::fromUtf8(error.what()) +
+        // The path and SQLite's reason are left-to-right pieces, isolated inside the right-to-left box.
+        box.setInformativeText(QStringLiteral("الملف: \u2066") + DatabaseManager::instance().databasePath() +
+                               QStringLiteral("\u2069\n\u2066") + QString::fromUtf8(error.what()) +
                                QStringLiteral("\u2069"));
         if (auto *details = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
             details->setTextFormat(Qt::PlainText);
