@@ -194,6 +194,7 @@ private slots:
         QCOMPARE(students->count(), 1);
         students->setCurrentIndex(0);
         form->findChild<QLineEdit *>("amountField")->setText("5000");
+        setDialogHook([](QDialog *dialog) { dialog->accept(); }); // not subscribed: go on
         form->save();
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay WHERE student = 4"), 1);
     }
