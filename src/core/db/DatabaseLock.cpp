@@ -16,9 +16,10 @@
 namespace calvetra {
 
 namespace {
-// Inside the page that holds SQLite's lock bytes (2^30 .. 2^30 + 511) but past them: SQLite
-// neither stores data in this page nor locks this byte.
-constexpr qint64 kLockByte = (qint64(1) << 30) + 0x8000;
+// Inside the page that holds SQLite's lock bytes (2^30 .. 2^30 + 511) but past them: SQLite never
+// locks this byte and, with pages of 2 KiB or more (ours are 4 KiB), never reads or writes it
+// either, which matters where locks are mandatory (Windows).
+constexpr qint64 kLockByte = (qint64(1) << 30) + 1024;
 } // namespace
 
 bool DatabaseLock::tryLock(const QString &file, Mode mode, QString *error)
