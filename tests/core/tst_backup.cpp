@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 using namespace calvetra;
@@ -616,6 +618,34 @@ private slots:
         const BackupOutcome restored = BackupService().restore(oldest);
         QVERIFY2(restored.ok(), qPrintable(restored.detail));
         QVERIFY(QFile::exists(oldest));
+    }
+
+    // What a restore killed halfway leaves: an unfinished safety copy and a staging folder.
+    void restoreClearsWhatAKilledRestoreLeft()
+    {
+        test::TestDocuments docs;
+        QString backup;
+        setUpInstitute(docs, &backup);
+        QDir().mkpath(Paths::safetyDir());
+        const QString unfinished = QDir(Paths::safetyDir()).filePath("before-restore_2024-03-05_14-00-00.db.partial");
+        writeBytes(unfinished, "half");
+        writeBytes(unfinished + "-journal", "half");
+        const QString stranger = QDir(Paths::safetyDir()).filePath(QStringLiteral("notes.txt"));
+        writeBytes(stranger, "mine");
+        const QDir temp(Paths::tempDir());
+        for (const char *name : {"calvetra-restore-old123", "calvetra-restore-new123"}) {
+            QVERIFY(temp.mkpath(name));
+            writeBytes(temp.filePath(QString::fromLatin1(name) + "/chosen.db"), "copy");
+        }
+        std::filesystem::last_write_time(std::filesystem::path(temp.filePath("calvetra-restore-old123").toStdString()),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+
+        const BackupOutcome outcome = BackupService().restore(backup);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.detail));
+        QCOMPARE(QDir(Paths::safetyDir()).entryList(QDir::Files),
+                 QStringList({QFileInfo(outcome.path).fileName(), "notes.txt"}));
+        QVERIFY(!temp.exists("calvetra-restore-old123"));
+        QVERIFY(temp.exists("calvetra-restore-new123")); // may belong to a restore running now
     }
 };
 

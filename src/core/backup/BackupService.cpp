@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "state/Providers.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -409,6 +410,34 @@ QString safeReason(const QString &reason)
 }
 
 // "<reason>_yyyy-MM-dd_HH-mm-ss.db", with "-2", "-3"... when several are made in one second.
+// A killed restore or check leaves its staging folder (a whole copy of a database) in the temp folder.
+// Folders older than an hour belong to no running copy of the program: a restore takes seconds.
+void sweepStaleStaging()
+{
+    const QDir temp(Paths::tempDir());
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QFileInfo &folder :
+         temp.entryInfoList({QStringLiteral("calvetra-restore-*"), QStringLiteral("calvetra-check-*")},
+                            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (folder.lastModified().toUTC() < oldest)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
+
+QString stagingTemplate(const QString &kind)
+{
+    sweepStaleStaging();
+    return QDir(Paths::tempDir()).filePath(QStringLiteral("calvetra-%1-XXXXXX").arg(kind));
+}
+
+// Safety copies are made only by a restore or a wipe, which hold the file alone: an unfinished one
+// was left by a crash and is removed with what SQLite wrote beside it.
+void sweepUnfinishedSafetyCopies(const QDir &dir)
+{
+    for (const QString &name : dir.entryList({QStringLiteral("*.db.partial*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
 const QRegularExpression &safetyNamePattern()
 {
     static const QRegularExpression pattern(
@@ -546,7 +575,7 @@ BackupOutcome BackupService::backupTo(const QString &destination)
 
 BackupOutcome BackupService::checkBackupFile(const QString &file)
 {
-    QTemporaryDir staging(QDir(Paths::tempDir()).filePath(QStringLiteral("calvetra-check-XXXXXX")));
+    QTemporaryDir staging(stagingTemplate(QStringLiteral("check")));
     const QString problem = stagedProblem(file, staging.filePath(QStringLiteral("chosen.db")));
     if (problem.isEmpty())
         return {BackupStatus::Done, {}, {}};
@@ -570,7 +599,7 @@ BackupOutcome BackupService::restore(const QString &file)
                     .arg(file),
                 {}};
 
-    QTemporaryDir staging(QDir(Paths::tempDir()).filePath(QStringLiteral("calvetra-restore-XXXXXX")));
+    QTemporaryDir staging(stagingTemplate(QStringLiteral("restore")));
     const QString staged = staging.filePath(QStringLiteral("chosen.db"));
     const QString problem = stagedProblem(file, staged);
     if (!problem.isEmpty()) {
@@ -673,6 +702,7 @@ BackupOutcome BackupService::keepSafetyCopy(const QString &reason, const QString
     const QDir dir(Paths::safetyDir());
     if (!QDir().mkpath(dir.path()))
         return {BackupStatus::SafetyCopyFailed, QStringLiteral("cannot create %1").arg(dir.path()), {}};
+    sweepUnfinishedSafetyCopies(dir);
 
     const QString base =
         safeReason(reason) + QLatin1Char('_') + Clock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
