@@ -93,7 +93,7 @@ public:
         p->setPen(kGrey);
         const int agoWidth = p->fontMetrics().horizontalAdvance(ago) + 4;
         const QRect agoRect(rect.right() - kPad - agoWidth, avatarRect.top(), agoWidth, kAvatar);
-        p->drawText(agoRect, Qt::AlignRight | Qt::AlignVCenter, ago);
+        p->drawText(agoRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, ago);
 
         p->setFont(bold);
         p->setPen(Qt::black);
