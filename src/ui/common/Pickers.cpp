@@ -1,6 +1,7 @@
-#include "cycles/CyclePickers.h"
+#include "common/Pickers.h"
 
 #include "common/Dialogs.h"
+#include "shell/Theme.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -23,17 +24,47 @@ QDialogButtonBox *buttons(QDialog *dialog)
     return box;
 }
 
+void preparePicker(QDialog *dialog, const char *name, const QString &title)
+{
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(title);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setLocale(pickerLocale());
+}
+
 } // namespace
 
-std::optional<QTime> pickTime(QWidget *parent, const QTime &initial)
+QLocale pickerLocale()
+{
+    // The Emirates' Arabic: the usual month names and Western digits.
+    return QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
+}
+
+void styleCalendar(QCalendarWidget *calendar)
+{
+    calendar->setLocale(pickerLocale());
+    calendar->setLayoutDirection(Qt::RightToLeft);
+    calendar->setFirstDayOfWeek(Qt::Saturday);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar->setStyleSheet(QStringLiteral("#qt_calendar_navigationbar { background: %1; }"
+                                           "#qt_calendar_navigationbar QToolButton { color: white; }")
+                                .arg(Theme::primary().name()));
+}
+
+std::optional<QTime> pickTime(QWidget *parent, const QTime &initial, const QString &title)
 {
     QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("timePicker"));
-    dialog.setWindowTitle(QStringLiteral("أختر الوقت"));
+    preparePicker(&dialog, "timePicker", title);
     auto *layout = new QVBoxLayout(&dialog);
     auto *edit = new QTimeEdit(initial.isValid() ? initial : QTime(8, 0), &dialog);
     edit->setObjectName(QStringLiteral("timeEdit"));
+    // Hours and minutes read left to right, as the time texts do.
+    edit->setLayoutDirection(Qt::LeftToRight);
     edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setMinimumHeight(40);
     QFont font = edit->font();
     font.setPointSizeF(font.pointSizeF() * 1.6);
     edit->setFont(font);
@@ -44,17 +75,17 @@ std::optional<QTime> pickTime(QWidget *parent, const QTime &initial)
     return edit->time();
 }
 
-std::optional<QDate> pickDate(QWidget *parent, const QDate &initial, const QDate &first, const QDate &last)
+std::optional<QDate> pickDate(QWidget *parent, const QDate &initial, const QDate &first, const QDate &last,
+                              const QString &title)
 {
     QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("datePicker"));
-    dialog.setWindowTitle(QStringLiteral("أختر التاريخ"));
+    preparePicker(&dialog, "datePicker", title);
     auto *layout = new QVBoxLayout(&dialog);
     auto *calendar = new QCalendarWidget(&dialog);
     calendar->setObjectName(QStringLiteral("calendar"));
+    styleCalendar(calendar);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
-    calendar->setGridVisible(true);
     layout->addWidget(calendar);
     layout->addWidget(buttons(&dialog));
     QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
