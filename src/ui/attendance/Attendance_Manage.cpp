@@ -330,7 +330,7 @@ QWidget *Attendance_Manage::buildCardPart2()
 
     m_totalButton = counterButton(QStringLiteral("totalButton"), block);
     connect(m_totalButton, &QPushButton::clicked, this, [this] { openOverview(QStringLiteral("الطلاب")); });
-    layout->addWidget(m_totalButton, 0, Qt::AlignRight);
+    layout->addWidget(m_totalButton, 0, Qt::AlignRight | Qt::AlignAbsolute);
 
     auto *counts = new QHBoxLayout;
     m_presentButton = counterButton(QStringLiteral("presentButton"), block);
@@ -602,6 +602,9 @@ void Attendance_Manage::openLectures()
                                              lecture.value(QStringLiteral("date_type")).toString() +
                                              QStringLiteral(" / ") + lecture.value(QStringLiteral("classT")).toString(),
                                          tile));
+        // Times and class codes hold no Arabic letter: placed on the right like the names.
+        for (QLabel *line : tile->findChildren<QLabel *>())
+            line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         grid->addWidget(tile, i / columns, i % columns);
     }
     scroll->setWidget(tiles);
