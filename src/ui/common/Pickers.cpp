@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -19,6 +20,9 @@ QDialogButtonBox *buttons(QDialog *dialog)
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("موافق"));
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("الغاء"));
+    // Words alone: the style's icons pushed the words off their place in right-to-left buttons.
+    for (QAbstractButton *button : box->buttons())
+        button->setIcon(QIcon());
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return box;
@@ -48,6 +52,14 @@ void styleCalendar(QCalendarWidget *calendar)
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // Friday is the day off here, not the Emirates' weekend of the locale.
+    QTextCharFormat workday;
+    workday.setForeground(calendar->palette().color(QPalette::Text));
+    QTextCharFormat dayOff;
+    dayOff.setForeground(QColor(0xD3, 0x2F, 0x2F));
+    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        calendar->setWeekdayTextFormat(day, workday);
+    calendar->setWeekdayTextFormat(Qt::Friday, dayOff);
     calendar->setStyleSheet(QStringLiteral("#qt_calendar_navigationbar { background: %1; }"
                                            "#qt_calendar_navigationbar QToolButton { color: white; }")
                                 .arg(Theme::primary().name()));

@@ -50,6 +50,7 @@ QLineEdit *field(const QString &name, const QString &hint, const QString &icon, 
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(38);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     edit->addAction(StudentIcons::icon(icon, QColor(0x67, 0x3A, 0xB7)), QLineEdit::LeadingPosition);
     return edit;
 }
@@ -104,9 +105,9 @@ StatusSection::StatusSection(const QString &key, const QColor &color, const QStr
     auto *label = new QLabel(dateLabel, m_dateRow);
     label->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt;"));
     m_dateText->setObjectName(key + QStringLiteral("DateText"));
-    // A date has no Arabic letter of its own, so both lines are placed on one side, absolutely.
-    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    m_dateText->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    // A date has no Arabic letter of its own: both lines are placed on the right, absolutely.
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_dateText->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     texts->addWidget(label);
     texts->addWidget(m_dateText);
     auto *pick = new QToolButton(m_dateRow);
