@@ -222,6 +222,11 @@ private slots:
     void qtDialogsSpeakArabic()
     {
         QVERIFY(installQtArabic(*qApp));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QWidget screen;
+        QCOMPARE(screen.layoutDirection(), Qt::LeftToRight);
         QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
         const QString cancel = box.button(QDialogButtonBox::Cancel)->text();
         QVERIFY2(cancel.isRightToLeft(), qPrintable(cancel));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -15,7 +16,11 @@ bool installQtArabic(QCoreApplication &app)
         delete translator;
         return false;
     }
-    return QCoreApplication::installTranslator(translator);
+    const bool installed = QCoreApplication::installTranslator(translator);
+    // The Arabic file would turn every screen right to left; the frame and the few right-to-left
+    // screens set their direction themselves, the others stay left to right.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return installed;
 }
 
 } // namespace calvetra
