@@ -7,6 +7,7 @@
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "shell/MyApp.h"
+#include "shell/QtArabic.h"
 #include "shell/StartupDatabase.h"
 #include "shell/Theme.h"
 #include "state/Providers.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
         listOffline::listForPreference(Preferences::value(Preferences::kSelectedLevelType)));
 
     Theme::apply(app);
+    installQtArabic(app);
     // Pages and lists follow a mouse drag as they would a finger.
     DragScroll::enableForScrollPages(app);
 

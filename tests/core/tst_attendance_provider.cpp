@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(holder.subTitle(), QStringLiteral("رياضيات"));
         QCOMPARE(holder.teacherName(), QStringLiteral("أحمد"));
         QCOMPARE(holder.classTitle(), QStringLiteral("A1"));
-        QCOMPARE(holder.coursePeriod(), QStringLiteral("9:00 AM ألى 10:00 AM"));
+        QCOMPARE(holder.coursePeriod(), QStringLiteral("\u2067\u20669:00 AM\u2069 ألى \u206610:00 AM\u2069\u2069"));
         QVERIFY(holder.isReady());
     }
 

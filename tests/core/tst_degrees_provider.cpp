@@ -147,7 +147,7 @@ private slots:
             QCOMPARE(holder.classTitle(), QStringLiteral("A1"));
             QCOMPARE(holder.study(), QStringLiteral("صباحي"));
             QCOMPARE(holder.classId(), QStringLiteral("2"));
-            QCOMPARE(holder.period(), QStringLiteral("9:00 AM ألى 10:00 AM"));
+            QCOMPARE(holder.period(), QStringLiteral("\u2067\u20669:00 AM\u2069 ألى \u206610:00 AM\u2069\u2069"));
         }
 
         // An index outside the list changes nothing.

@@ -330,9 +330,10 @@ private slots:
         // Newest first: the empty cycle, then the one with students.
         const Row empty = screen->list()->rowModel()->rowAt(0);
         QStringList texts = screen->delegate()->texts(empty);
-        QVERIFY(texts.contains(QStringLiteral("البداية: null")));
+        QVERIFY(texts.contains(QStringLiteral("البداية: \u2068null\u2069")));
         QCOMPARE(after(texts, QStringLiteral("الطلاب المسجلين")), QStringLiteral("0"));
-        QVERIFY(texts.contains(QStringLiteral("يوم: غير محدد  /  من: غير محدد  الى: غير محدد")));
+        QVERIFY(
+            texts.contains(QStringLiteral("يوم: غير محدد  /  من: \u2068غير محدد\u2069  الى: \u2068غير محدد\u2069")));
         QVERIFY(!texts.contains(QStringLiteral("العنوان: ")));
 
         const Row full = screen->list()->rowModel()->rowAt(1);
@@ -345,7 +346,7 @@ private slots:
         QCOMPARE(after(texts, QStringLiteral("مدفوع")), QStringLiteral("1"));
         QCOMPARE(after(texts, QStringLiteral("غير مدفوع")), QStringLiteral("1"));
         QVERIFY(texts.contains(QStringLiteral("العنوان: مراجعة")));
-        QVERIFY(texts.contains(QStringLiteral("البداية: 2024-03-01")));
+        QVERIFY(texts.contains(QStringLiteral("البداية: \u20682024-03-01\u2069")));
         QVERIFY(!texts.contains(QStringLiteral("المبلغ المدفوع"))); // folded
 
         const int closedHeight = screen->list()->visualRect(screen->list()->model()->index(1, 0)).height();

@@ -209,7 +209,8 @@ private slots:
         QVERIFY(sheet);
         const QList<QPushButton *> tiles = sheet->findChildren<QPushButton *>(QStringLiteral("courseTile"));
         QCOMPARE(tiles.size(), 1);
-        QVERIFY(tiles.first()->text().startsWith(QStringLiteral("فيزياء\nيوسف كريم\n8:00 AM ألى 9:00 AM")));
+        QVERIFY(tiles.first()->text().startsWith(
+            QStringLiteral("فيزياء\nيوسف كريم\n\u2067\u20668:00 AM\u2069 ألى \u20669:00 AM\u2069\u2069")));
         shot(form, QStringLiteral("1-course-sheet"));
         click(tiles.first());
         QVERIFY(!BottomSheet::openOn(form));

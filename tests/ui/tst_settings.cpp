@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace calvetra;
@@ -137,7 +138,9 @@ private slots:
 
         // Reopened: the saved texts and logo; a new picture and a new name replace the row.
         const QByteArray picture = writePicture(m_docs->filePath("logo.png"), Qt::red);
-        FileDialogs::setScript([&](FileDialogs::Kind kind, const QString &, const QString &) {
+        QString openedIn;
+        FileDialogs::setScript([&](FileDialogs::Kind kind, const QString &, const QString &where) {
+            openedIn = where;
             return kind == FileDialogs::Kind::Image ? m_docs->filePath("logo.png") : QString();
         });
         {
@@ -146,6 +149,7 @@ private slots:
             QCOMPARE(second.screen->shownPicture(), AppSettings::defaultLogo());
             click(second.screen->findChild<QWidget *>(QStringLiteral("pictureArea")));
             QCOMPARE(second.screen->shownPicture(), picture);
+            QCOMPARE(openedIn, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
             second.screen->findChild<QLineEdit *>("titleApp")->setText(QStringLiteral("معهد الفجر"));
             save(*second.screen);
             QCOMPARE(lastMessage(), QStringLiteral("تم الحفظ بنجاح"));

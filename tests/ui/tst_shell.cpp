@@ -10,9 +10,9 @@
 #include "shell/MyApp.h"
 #include "shell/MyHomePageWindows.h"
 #include "shell/ParagraphText.h"
-
 #include "shell/PlaceholderScreen.h"
 #include "shell/StartupDatabase.h"
+
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -197,6 +198,44 @@ private slots:
         QCOMPARE(shell.window.geometry().center(), area.center());
         click(maximize);
         QCOMPARE(shell.window.geometry(), area);
+    }
+
+    void everyTitleBarShowsTheWindowState()
+    {
+        Shell shell;
+        auto *homeButton = shell.window.findChild<QWidget *>(QStringLiteral("myApp"))
+                               ->findChild<QToolButton *>(QStringLiteral("maximizeButton"));
+        click(shell.window.findChild<QWidget *>(QStringLiteral("myApp"))
+                  ->findChild<QWidget *>(QStringLiteral("titleBarIcon")));
+        auto *pushedButton = shell.inTop<QToolButton>(QStringLiteral("maximizeButton"));
+        QVERIFY(pushedButton && pushedButton != homeButton);
+        auto symbol = [](QToolButton *button) { return button->icon().pixmap(22, 22).toImage(); };
+        QCOMPARE(symbol(pushedButton), symbol(homeButton));
+        QCOMPARE(pushedButton->toolTip(), QStringLiteral("استعادة"));
+
+        // Restored from the pushed screen, the frame below shows the same.
+        click(pushedButton);
+        QCOMPARE(shell.window.size(), QSize(800, 600));
+        QCOMPARE(homeButton->toolTip(), QStringLiteral("تكبير"));
+        QCOMPARE(symbol(homeButton), symbol(pushedButton));
+    }
+
+    void draggingAMaximisedWindowRestoresItUnderTheMouse()
+    {
+        Shell shell;
+        QWidget *bar = shell.window.findChild<QWidget *>(QStringLiteral("CustomWindowTitleBar"));
+        const QRect area = shell.window.screen()->availableGeometry();
+        QCOMPARE(shell.window.geometry(), area);
+        const QPoint pressAt(bar->width() / 2, 25);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, pressAt);
+        QCOMPARE(shell.window.geometry(), area); // a press alone changes nothing
+
+        const QPoint to = bar->mapToGlobal(pressAt) + QPoint(30, 120);
+        QMouseEvent move(QEvent::MouseMove, bar->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QCOMPARE(shell.window.size(), QSize(800, 600));
+        QVERIFY2(QRect(bar->mapToGlobal(QPoint()), bar->size()).contains(to), "the bar stays under the mouse");
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(to));
     }
 
     void railOrBottomBarKeepsThePage()

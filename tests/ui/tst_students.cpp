@@ -413,8 +413,8 @@ private slots:
         type(QStringLiteral("K1"));
         QVERIFY(!screen->isWaitingForCard());
         const QString details = screen->findChild<QLabel *>(QStringLiteral("cardDetails"))->text();
-        QVERIFY(details.contains(QStringLiteral("الاسم : جديد")));
-        QVERIFY(details.contains(QStringLiteral("رقم البطاقة : K1")));
+        QVERIFY(details.contains(QStringLiteral("الاسم : \u2068جديد\u2069")));
+        QVERIFY(details.contains(QStringLiteral("رقم البطاقة : \u2068K1\u2069")));
         QVERIFY(details.contains(QStringLiteral("الهاتف الاول : \n")));
     }
 

@@ -63,7 +63,7 @@ void presentCard(QWidget *target, CardReaderListener *reader, const QString &cod
 void answerDatePicker(const QDate &date)
 {
     setDialogHook([date](QDialog *dialog) {
-        auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("datePicker"));
+        auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
         QVERIFY(calendar);
         if (!date.isValid())
             return dialog->reject();
@@ -421,6 +421,55 @@ private slots:
         child<QToolButton>(screen, "processButton")->click();
         child<QPlainTextEdit>(screen, "namesField")->setPlainText(QStringLiteral("أ\nب\nج"));
         QCOMPARE(screen->entries().at(1).value("gender").toString(), QStringLiteral("ذكر"));
+    }
+
+    void statusControlsSitBesideTheirTexts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("800") << 800;
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+
+    void statusControlsSitBesideTheirTexts()
+    {
+        QFETCH(int, width);
+        Window w;
+        w.window.resize(width, 800);
+        w.navigator->resize(width, 800);
+        auto *form = new StudentAdd;
+        SlideRightRoute(form);
+        answerDatePicker(QDate(2024, 3, 5));
+        // The gap between two widgets, in window coordinates, whichever comes first.
+        auto gap = [form](QWidget *a, QWidget *b) {
+            const QRect ra(a->mapTo(form, QPoint()), a->size());
+            const QRect rb(b->mapTo(form, QPoint()), b->size());
+            return std::max(ra.left() - rb.right(), rb.left() - ra.right());
+        };
+        for (const char *key : {"defer", "left", "graduate"}) {
+            auto name = [key](const char *part) { return QByteArray(key).append(part); };
+            auto *section = child<QWidget>(form, name("Section").constData());
+            auto *check = child<QCheckBox>(section, name("Check").constData());
+            auto *button = child<QToolButton>(section, name("DateButton").constData());
+            check->setChecked(true);
+            button->click();
+            QCoreApplication::processEvents();
+            auto *dateText = child<QLabel>(section, name("DateText").constData());
+            QCOMPARE(dateText->text(), QStringLiteral("2024-03-05"));
+            QLabel *title = nullptr;
+            for (QLabel *label : section->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                if (!label->text().isEmpty())
+                    title = label;
+            }
+            QVERIFY(title);
+            QVERIFY2(gap(check, title) < 60, qPrintable(QString::number(gap(check, title))));
+            // The date is painted next to its button, not across the form.
+            const int textEnd = dateText->fontMetrics().horizontalAdvance(dateText->text());
+            const QRect dateRect(dateText->mapTo(form, QPoint()), QSize(textEnd, dateText->height()));
+            const QRect buttonRect(button->mapTo(form, QPoint()), button->size());
+            QVERIFY2(buttonRect.left() - dateRect.right() < 80,
+                     qPrintable(QStringLiteral("%1 %2").arg(dateRect.right()).arg(buttonRect.left())));
+        }
     }
 
 private:

@@ -236,8 +236,8 @@ private slots:
         QVERIFY(texts(0).contains(QStringLiteral("⏳ معفي")));
         QVERIFY(texts(1).contains(QStringLiteral("✓ مكتمل الدفع"))); // cost 0
         QCOMPARE(after(texts(2), QStringLiteral("✓ المبلغ المتبقي:")), QStringLiteral("0 د.ع"));
-        QCOMPARE(after(texts(2), QStringLiteral("آخر دفعة:")), QStringLiteral("2024-01-05"));
-        QCOMPARE(after(texts(2), QStringLiteral("تاريخ الاشتراك:")), QStringLiteral("2024-01-02"));
+        QCOMPARE(after(texts(2), QStringLiteral("آخر دفعة:")), QStringLiteral("\u20662024-01-05\u2069"));
+        QCOMPARE(after(texts(2), QStringLiteral("تاريخ الاشتراك:")), QStringLiteral("\u20662024-01-02\u2069"));
         QVERIFY(!texts(0).contains(QStringLiteral("آخر دفعة:")));
         if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
             host.window.grab().save(QStringLiteral("/tmp/subscribe_management.png"));

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
+#include "text/Bidi.h"
 
 #include <QDebug>
 #include <QSet>
@@ -101,8 +102,8 @@ void Attendance_Provider::refreshGetCourses(int index)
     m_study = course.value(QStringLiteral("date_type")).toString();
     m_classLevel = course.value(QStringLiteral("class")).toString();
     m_classTitle = course.value(QStringLiteral("class_title")).toString();
-    m_coursePeriod = course.value(QStringLiteral("date_start")).toString() + QStringLiteral(" ألى ") +
-                     course.value(QStringLiteral("date_end")).toString();
+    m_coursePeriod = lecturePeriod(course.value(QStringLiteral("date_start")).toString(),
+                                   course.value(QStringLiteral("date_end")).toString());
     emit changed();
     getData();
     getTotalStudent();

@@ -65,7 +65,7 @@ public:
 
     const QString &classTitle() const { return m_classTitle; }
 
-    const QString &coursePeriod() const { return m_coursePeriod; } // "8:00 AM ألى 9:00 AM"
+    const QString &coursePeriod() const { return m_coursePeriod; } // lecturePeriod of the chosen lecture
 
     // --- The day and what was loaded for it ---
     QDate attendanceDay() const { return m_attendanceDay; }

@@ -1,6 +1,7 @@
 #include "state/Degree_Provider.h"
 
 #include "db/DatabaseManager.h"
+#include "text/Bidi.h"
 
 #include <QDebug>
 #include <stdexcept>
@@ -175,8 +176,8 @@ void Degree_Provider::refreshGetCourses(int index)
     m_study = course.value(QStringLiteral("date_type")).toString();
     m_classId = course.value(QStringLiteral("class")).toString();
     m_classTitle = course.value(QStringLiteral("class_title")).toString();
-    m_period = course.value(QStringLiteral("date_start")).toString() + QStringLiteral(" ألى ") +
-               course.value(QStringLiteral("date_end")).toString();
+    m_period = lecturePeriod(course.value(QStringLiteral("date_start")).toString(),
+                             course.value(QStringLiteral("date_end")).toString());
     emit changed();
 }
 

@@ -63,7 +63,7 @@ public:
 
     const QString &classTitle() const { return m_classTitle; }
 
-    // date_start + " ألى " + date_end of the chosen course.
+    // lecturePeriod of the chosen course.
     const QString &period() const { return m_period; }
 
     // Reloads the degree list. A failed read keeps the previous list and throws after notifying.

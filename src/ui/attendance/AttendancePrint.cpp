@@ -1,5 +1,7 @@
 #include "attendance/AttendancePrint.h"
 
+#include "text/Bidi.h"
+
 #include <QLocale>
 #include <QTime>
 #include <algorithm>
@@ -55,7 +57,7 @@ DocumentBuilder attendanceDocument(const Rows &rows, const AttendanceSheet &shee
         block.subtitle = header.subtitle;
         block.logo = header.logo;
         block.firstLine = QStringLiteral("سجل الحضور اليومي للطلاب");
-        block.secondLine = QStringLiteral("السنة الدراسية : ") + header.year;
+        block.secondLine = QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year);
         doc.addHeaderBlock(block);
 
         if (empty) {

@@ -10,16 +10,16 @@
 #include "common/LottieWidget.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/Pickers.h"
 #include "levels/listOffline.h"
 #include "shell/Theme.h"
 #include "state/Attendance_Provider.h"
 #include "state/Providers.h"
+#include "text/Bidi.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -330,7 +330,7 @@ QWidget *Attendance_Manage::buildCardPart2()
 
     m_totalButton = counterButton(QStringLiteral("totalButton"), block);
     connect(m_totalButton, &QPushButton::clicked, this, [this] { openOverview(QStringLiteral("الطلاب")); });
-    layout->addWidget(m_totalButton, 0, Qt::AlignRight);
+    layout->addWidget(m_totalButton, 0, Qt::AlignRight | Qt::AlignAbsolute);
 
     auto *counts = new QHBoxLayout;
     m_presentButton = counterButton(QStringLiteral("presentButton"), block);
@@ -554,22 +554,9 @@ void Attendance_Manage::openSections()
 
 void Attendance_Manage::openDayPicker()
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dayDialog"));
-    dialog.setWindowTitle(QStringLiteral("حدد تاريخ معين"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("dayCalendar"));
-    calendar->setDateRange(Attendance_Provider::firstDay(), Attendance_Provider::lastDay());
-    calendar->setSelectedDate(_dataXProvider.attendanceDay());
-    layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    if (execDialog(&dialog) == QDialog::Accepted)
-        _dataXProvider.selectStartDate(calendar->selectedDate());
+    if (const std::optional<QDate> day = pickDate(this, _dataXProvider.attendanceDay(), Attendance_Provider::firstDay(),
+                                                  Attendance_Provider::lastDay(), QStringLiteral("حدد تاريخ معين")))
+        _dataXProvider.selectStartDate(*day);
 }
 
 void Attendance_Manage::openLectures()
@@ -607,15 +594,17 @@ void Attendance_Manage::openLectures()
         });
         tileLayout->addWidget(pickButton);
         tileLayout->addWidget(new QLabel(lecture.value(QStringLiteral("teacher")).toString(), tile));
-        tileLayout->addWidget(new QLabel(lecture.value(QStringLiteral("date_start")).toString() +
-                                             QStringLiteral(" ألى ") +
-                                             lecture.value(QStringLiteral("date_end")).toString(),
+        tileLayout->addWidget(new QLabel(lecturePeriod(lecture.value(QStringLiteral("date_start")).toString(),
+                                                       lecture.value(QStringLiteral("date_end")).toString()),
                                          tile));
         tileLayout->addWidget(new QLabel(lecture.value(QStringLiteral("class_title")).toString() +
                                              QStringLiteral(" / ") +
                                              lecture.value(QStringLiteral("date_type")).toString() +
                                              QStringLiteral(" / ") + lecture.value(QStringLiteral("classT")).toString(),
                                          tile));
+        // Times and class codes hold no Arabic letter: placed on the right like the names.
+        for (QLabel *line : tile->findChildren<QLabel *>())
+            line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         grid->addWidget(tile, i / columns, i % columns);
     }
     scroll->setWidget(tiles);

@@ -53,7 +53,7 @@ QLabel *BottomSheet::addLine(const QString &text)
 {
     auto *label = new QLabel(text, m_panel);
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_content->addWidget(label);
     return label;
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace calvetra {
 
@@ -112,8 +113,23 @@ void setDialogHook(std::function<void(QDialog *)> hook)
     dialogHook() = std::move(hook);
 }
 
+void fitDialogTexts(QDialog *dialog)
+{
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (!label->wordWrap() || label->text().isEmpty())
+            continue;
+        // A wrapping label is otherwise given the text's bare advance, and the shaped Arabic
+        // line can be a little wider: its last letter was cut. Short texts get one line with
+        // room to spare, long ones wrap within a comfortable width.
+        const QFontMetrics metrics(label->font());
+        const int wanted = metrics.horizontalAdvance(label->text()) + 2 * metrics.averageCharWidth();
+        label->setMinimumWidth(std::min(wanted, 36 * metrics.averageCharWidth()));
+    }
+}
+
 int execDialog(QDialog *dialog)
 {
+    fitDialogTexts(dialog);
     if (dialogHook()) {
         dialogHook()(dialog);
         return dialog->result();

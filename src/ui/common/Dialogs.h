@@ -53,7 +53,10 @@ void customShowDialog(QWidget *context, std::function<void()> onConfirm);
 // buttons (a dialog that is closed by the hook is not shown at all).
 void setDialogHook(std::function<void(QDialog *)> hook);
 
-// Runs a dialog modally, or through the test hook.
+// Gives every wrapping text of a dialog the width it needs, so no letter is cut.
+void fitDialogTexts(QDialog *dialog);
+
+// Runs a dialog modally (its texts fitted), or through the test hook.
 int execDialog(QDialog *dialog);
 
 } // namespace calvetra

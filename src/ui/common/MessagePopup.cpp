@@ -31,7 +31,7 @@ MessagePopup::MessagePopup(const QString &message, QWidget *host)
     m_label->setObjectName(QStringLiteral("messageText"));
     m_label->setWordWrap(true);
     m_label->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     auto *ok = new QPushButton(QStringLiteral("موافق"), this);
     ok->setObjectName(QStringLiteral("messageOk"));
     ok->setFlat(true);

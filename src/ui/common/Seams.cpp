@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QStandardPaths>
 
 namespace calvetra {
 
@@ -36,10 +37,12 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 
 QString getImageFileName(QWidget *parent, const QString &caption)
 {
+    // The logo is a picture: start where pictures are kept.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (script())
-        return script()(Kind::Image, caption, QString());
-    return QFileDialog::getOpenFileName(parent, caption, QString(),
-                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+        return script()(Kind::Image, caption, pictures);
+    return QFileDialog::getOpenFileName(parent, caption, pictures,
+                                        QStringLiteral("الصور (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
 }
 
 } // namespace FileDialogs

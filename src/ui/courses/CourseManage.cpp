@@ -9,10 +9,12 @@
 #include "db/DatabaseManager.h"
 #include "teachers/DeleteSheet.h"
 #include "teachers/FloatingAddButton.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace calvetra {
@@ -48,6 +50,38 @@ public:
                 {CourseManage::kDelete, QRect(rect.left() + kPad + kButtonWidth + 10, y, kButtonWidth, kButtonHeight)}};
     }
 
+    // The day, " - " and the lecture period, read from the right and centred: the day, then the
+    // start time (teal) to the end time (red).
+    static void paintTimes(QPainter *p, const QRect &area, const QString &day, const QString &start, const QString &end,
+                           const QFont &font)
+    {
+        const QString line = day + QStringLiteral(" - ") + lecturePeriod(start, end);
+        QTextLayout layout(line, font, p->device());
+        QTextOption option(Qt::AlignHCenter);
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        QList<QTextLayout::FormatRange> formats;
+        auto colour = [&formats, &line](const QString &piece, qsizetype from, const QColor &color, bool bold) {
+            QTextLayout::FormatRange range;
+            range.start = int(line.indexOf(piece, from));
+            range.length = int(piece.size());
+            range.format.setForeground(color);
+            range.format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+            formats << range;
+            return range.start + range.length;
+        };
+        qsizetype at = colour(day + QStringLiteral(" - "), 0, Qt::black, true);
+        at = colour(start, at, kTeal, true);
+        at = colour(QStringLiteral(" ألى "), at, Qt::black, false);
+        colour(end, at, kRed, true);
+        layout.setFormats(formats);
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        textLine.setLineWidth(area.width());
+        layout.endLayout();
+        layout.draw(p, QPointF(area.left(), area.top() + (area.height() - textLine.height()) / 2.0));
+    }
+
     void paintCard(QPainter *p, const QRect &rect, const Row &row, bool hovered) const override
     {
         paintCardBackground(p, rect, Qt::white, hovered);
@@ -63,7 +97,7 @@ public:
         p->setPen(kGrey);
         const int agoWidth = p->fontMetrics().horizontalAdvance(ago) + 4;
         const QRect agoRect(rect.right() - kPad - agoWidth, rect.top() + kPad, agoWidth, kTitle + kSubtitle);
-        p->drawText(agoRect, Qt::AlignRight | Qt::AlignVCenter, ago);
+        p->drawText(agoRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, ago);
 
         const int textWidth = agoRect.left() - rect.left() - 2 * kPad;
         int y = rect.top() + kPad;
@@ -79,32 +113,8 @@ public:
                         text("classT"));
         y += kSubtitle + 6;
 
-        // End time, " ألى ", start time, " - " day, laid out left to right and centred, so that
-        // read from the right it gives the day, then the start to the end.
-        struct Run
-        {
-            QString text;
-            QColor color;
-            bool bold;
-        };
-
-        const Run runs[] = {{text("date_end"), kRed, true},
-                            {QStringLiteral(" ألى "), Qt::black, false},
-                            {text("date_start"), kTeal, true},
-                            {QStringLiteral(" - ") + text("day"), Qt::black, true}};
-        const QFontMetrics boldMetrics(bold, p->device());
-        const QFontMetrics plainMetrics(font, p->device());
-        int total = 0;
-        for (const Run &run : runs)
-            total += (run.bold ? boldMetrics : plainMetrics).horizontalAdvance(run.text);
-        int x = rect.left() + (rect.width() - total) / 2;
-        for (const Run &run : runs) {
-            const int width = (run.bold ? boldMetrics : plainMetrics).horizontalAdvance(run.text);
-            p->setFont(run.bold ? bold : font);
-            p->setPen(run.color);
-            p->drawText(QRect(x, y, width + 2, kTimes), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, run.text);
-            x += width;
-        }
+        paintTimes(p, QRect(rect.left() + kPad, y, rect.width() - 2 * kPad, kTimes), text("day"), text("date_start"),
+                   text("date_end"), font);
         y += kTimes;
 
         p->setFont(font);

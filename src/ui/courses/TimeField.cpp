@@ -1,18 +1,14 @@
 #include "courses/TimeField.h"
 
-#include "common/Dialogs.h"
+#include "common/Pickers.h"
 #include "shell/Theme.h"
 #include "text/Formats.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimeEdit>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace calvetra {
 
@@ -43,7 +39,7 @@ TimeField::TimeField(const QString &caption, const QString &hint, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto *label = new QLabel(caption, this);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: #616161;"));
     layout->addWidget(label);
     m_field->setReadOnly(true);
@@ -66,22 +62,9 @@ void TimeField::setText(const QString &text)
 
 void TimeField::pick()
 {
-    auto dialog = std::make_unique<QDialog>(window());
-    dialog->setObjectName(QStringLiteral("timePicker"));
-    dialog->setWindowTitle(m_field->placeholderText());
-    auto *layout = new QVBoxLayout(dialog.get());
-    auto *edit = new QTimeEdit(dialog.get());
-    edit->setObjectName(QStringLiteral("timeEdit"));
-    edit->setDisplayFormat(QStringLiteral("h:mm AP"));
-    edit->setTime(m_time.value_or(QTime(8, 0)));
-    edit->setMinimumHeight(40);
-    layout->addWidget(edit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
-    connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
-    layout->addWidget(buttons);
-    if (execDialog(dialog.get()) == QDialog::Accepted)
-        setText(convertTo12HourFormat(edit->time()));
+    if (const std::optional<QTime> picked =
+            pickTime(window(), m_time.value_or(QTime(8, 0)), m_field->placeholderText()))
+        setText(convertTo12HourFormat(*picked));
 }
 
 bool TimeField::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "cycles/CycleCardDelegate.h"
 
 #include "shell/Theme.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QPainter>
@@ -151,8 +152,9 @@ QList<CardPiece> CycleCardDelegate::layout(const QRect &rect, const Row &row, QL
 
     pieces << CardPiece::label(QRect(left, y, width, kLine),
                                QStringLiteral("يوم: ") + orUnknown(row, "day", true) + QStringLiteral("  /  ") +
-                                   QStringLiteral("من: ") + orUnknown(row, "time_start") + QStringLiteral("  ") +
-                                   QStringLiteral("الى: ") + orUnknown(row, "time_end"),
+                                   QStringLiteral("من: ") + isolateAuto(orUnknown(row, "time_start")) +
+                                   QStringLiteral("  ") + QStringLiteral("الى: ") +
+                                   isolateAuto(orUnknown(row, "time_end")),
                                kText);
     y += kLine + kGap;
 
@@ -182,16 +184,17 @@ QList<CardPiece> CycleCardDelegate::layout(const QRect &rect, const Row &row, QL
     pieces << CardPiece::label(QRect(left, y, width, kLine), QStringLiteral("المدة: ") + orUnknown(row, "duration"),
                                kText);
     y += kLine;
-    pieces << CardPiece::label(QRect(left + width / 2, y, width - width / 2, kLine),
-                               QStringLiteral("البداية: ") + formatDateOnly(row.value(QStringLiteral("startDate"))),
-                               kMuted);
+    pieces << CardPiece::label(
+        QRect(left + width / 2, y, width - width / 2, kLine),
+        QStringLiteral("البداية: ") + isolateAuto(formatDateOnly(row.value(QStringLiteral("startDate")))), kMuted);
     pieces << CardPiece::label(QRect(left, y, width / 2, kLine),
-                               QStringLiteral("النهاية: ") + formatDateOnly(row.value(QStringLiteral("endDate"))),
+                               QStringLiteral("النهاية: ") +
+                                   isolateAuto(formatDateOnly(row.value(QStringLiteral("endDate")))),
                                kMuted, Qt::AlignLeft);
     y += kLine;
     const QString created = text(row, "cycle_date");
     pieces << CardPiece::label(QRect(left, y, width, kLine),
-                               QStringLiteral("تاريخ الإنشاء: ") + created + QStringLiteral(" - ") +
+                               QStringLiteral("تاريخ الإنشاء: ") + isolateAuto(created) + QStringLiteral(" - ") +
                                    convertToAgoFromDatabase(created),
                                kMuted);
     y += kLine + kGap;

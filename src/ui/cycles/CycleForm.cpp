@@ -3,8 +3,8 @@
 #include "app/Clock.h"
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/Pickers.h"
 #include "common/SaveGuard.h"
-#include "cycles/CyclePickers.h"
 #include "db/DatabaseManager.h"
 #include "text/Formats.h"
 #include "text/Numbers.h"
@@ -33,7 +33,7 @@ const QDate kLastDay(2100, 1, 1);
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
 }
 
@@ -42,7 +42,7 @@ QLineEdit *field(const char *name, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMinimumHeight(34);
-    edit->setAlignment(Qt::AlignRight);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     return edit;
 }
 

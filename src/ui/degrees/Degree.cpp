@@ -8,6 +8,7 @@
 #include "degrees/DegreeStyle.h"
 #include "state/Degree_Provider.h"
 #include "state/Providers.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QDebug>
@@ -50,13 +51,14 @@ public:
         QFont bold = font;
         bold.setBold(true);
         const Qt::Alignment leftAlign = Qt::AlignLeft | Qt::AlignVCenter;
-        const Qt::Alignment rightAlign = Qt::AlignRight | Qt::AlignVCenter;
+        const Qt::Alignment rightAlign = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
         auto draw = [&](const QRect &block, int index, const QString &value, const QColor &color, Qt::Alignment align,
                         const QFont &f) {
             painter->setFont(f);
             painter->setPen(color);
             const QRect box(block.left(), block.top() + index * line, block.width(), line);
-            painter->drawText(box, align, QFontMetrics(f).elidedText(value, Qt::ElideRight, box.width()));
+            const QString shown = QFontMetrics(f).elidedText(value, Qt::ElideRight, box.width());
+            painter->drawText(box, int(align | Qt::AlignAbsolute) | readingDirectionFlag(shown), shown);
         };
 
         draw(left, 0, text(row, "title"), Qt::black, leftAlign, bold);

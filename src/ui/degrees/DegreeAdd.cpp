@@ -8,6 +8,7 @@
 #include "levels/listOffline.h"
 #include "state/Degree_Provider.h"
 #include "state/Providers.h"
+#include "text/Bidi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,8 +47,8 @@ QLabel *slash(QWidget *parent)
 QString courseText(const Row &course)
 {
     auto value = [&course](const char *key) { return course.value(QLatin1String(key)).toString(); };
-    return value("sub_title") + QLatin1Char('\n') + value("teacher") + QLatin1Char('\n') + value("date_start") +
-           QStringLiteral(" ألى ") + value("date_end") + QLatin1Char('\n') + value("class_title") +
+    return value("sub_title") + QLatin1Char('\n') + value("teacher") + QLatin1Char('\n') +
+           lecturePeriod(value("date_start"), value("date_end")) + QLatin1Char('\n') + value("class_title") +
            QStringLiteral(" / ") + value("date_type") + QStringLiteral(" / ") + value("classT");
 }
 

@@ -9,6 +9,7 @@
 #include "degrees/DegreeStyle.h"
 #include "state/Degree_Provider.h"
 #include "state/Providers.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 #include "text/WhatsAppLink.h"
 
@@ -156,14 +157,15 @@ public:
         painter->setFont(bold);
         painter->setPen(Qt::black);
         const QRect nameBox = first.adjusted(0, 0, -agoWidth, 0);
-        painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(bold).elidedText(QStringLiteral("اسم الطالب: ") +
-                                                            row.value(QStringLiteral("fullname")).toString(),
-                                                        Qt::ElideRight, nameBox.width()));
+        const QString name = QFontMetrics(bold).elidedText(QStringLiteral("اسم الطالب: ") +
+                                                               row.value(QStringLiteral("fullname")).toString(),
+                                                           Qt::ElideRight, nameBox.width());
+        painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | readingDirectionFlag(name),
+                          name);
         painter->setFont(normal);
         if (!ago.isEmpty()) {
             painter->setPen(QColor(0x75, 0x75, 0x75));
-            painter->drawText(first, Qt::AlignRight | Qt::AlignVCenter, ago);
+            painter->drawText(first, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, ago);
         }
 
         const QFontMetrics metrics(normal);
@@ -171,10 +173,11 @@ public:
             const QRect line = lineRect(rect, phone);
             const QRect button = buttonRect(rect, row, phone, metrics);
             painter->setPen(QColor(0x42, 0x42, 0x42));
-            painter->drawText(
-                QRect(line.left(), line.top(), button.left() - 8 - line.left(), line.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(phoneText(row, phone), Qt::ElideRight, button.left() - 8 - line.left()));
+            const QString phoneLine =
+                metrics.elidedText(phoneText(row, phone), Qt::ElideRight, button.left() - 8 - line.left());
+            painter->drawText(QRect(line.left(), line.top(), button.left() - 8 - line.left(), line.height()),
+                              Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | readingDirectionFlag(phoneLine),
+                              phoneLine);
             const bool enabled = canSend(row, phone);
             const QColor colour = enabled ? QColor(0x25, 0xA2, 0x47) : QColor(0xBD, 0xBD, 0xBD);
             QPainterPath pill;

@@ -1,6 +1,7 @@
 #include "payments/PayPainting.h"
 
 #include "common/AppBar.h"
+#include "text/Bidi.h"
 
 #include <QHash>
 #include <QPainter>
@@ -23,7 +24,7 @@ void text(QPainter *painter, const QRect &rect, const QString &text, Qt::Alignme
     if (alignment & (Qt::AlignLeft | Qt::AlignRight))
         alignment |= Qt::AlignAbsolute;
     const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
-    painter->drawText(rect, int(alignment), shown);
+    painter->drawText(rect, int(alignment) | readingDirectionFlag(shown), shown);
     painter->restore();
 }
 

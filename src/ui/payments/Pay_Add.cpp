@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "settings/Preferences.h"
 #include "students/StudentChoice.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 #include "text/Numbers.h"
 
@@ -42,7 +43,7 @@ QFrame *rule(QWidget *parent)
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
 }
 
@@ -102,7 +103,7 @@ Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *pare
     details->setContentsMargins(0, 4, 0, 4);
     details->addWidget(rule(m_cycleDetails));
     m_cycleText->setObjectName(QStringLiteral("cycleText"));
-    m_cycleText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_cycleText->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_cycleText->setWordWrap(true);
     details->addWidget(m_cycleText);
     details->addWidget(rule(m_cycleDetails));
@@ -243,7 +244,7 @@ void Pay_Add::showCycleDetails()
         QStringLiteral("التكلفة: ") + TextMoney(row.value(QStringLiteral("cost"))) + QLatin1Char(' ') +
             text(row, "currency"),
         QStringLiteral("النسبة: ") + text(row, "percentage") + QStringLiteral("%"),
-        QStringLiteral("التاريخ: ") + date + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
+        QStringLiteral("التاريخ: ") + isolateLtr(date) + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
     }
                              .join(QLatin1Char('\n')));
 }

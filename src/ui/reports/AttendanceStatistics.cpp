@@ -11,6 +11,7 @@
 #include "levels/listOffline.h"
 #include "reports/ReportDocuments.h"
 #include "reports/reportGet.h"
+#include "text/Bidi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -369,8 +370,8 @@ void AttendanceStatistics::openLectureSheet()
             QPushButton *button = sheet->addButton(lecture.value(QStringLiteral("sub_title")).toString());
             button->setObjectName(QStringLiteral("lecture_%1").arg(i));
             sheet->addCaption(lecture.value(QStringLiteral("teacher")).toString());
-            sheet->addCaption(lecture.value(QStringLiteral("date_start")).toString() + QStringLiteral(" ألى ") +
-                              lecture.value(QStringLiteral("date_end")).toString());
+            sheet->addCaption(lecturePeriod(lecture.value(QStringLiteral("date_start")).toString(),
+                                            lecture.value(QStringLiteral("date_end")).toString()));
             sheet->addCaption(lecture.value(QStringLiteral("class_title")).toString() + QStringLiteral(" / ") +
                               lecture.value(QStringLiteral("date_type")).toString() + QStringLiteral(" / ") +
                               lecture.value(QStringLiteral("classT")).toString());
@@ -400,8 +401,8 @@ void AttendanceStatistics::chooseLecture(int index)
     m_shift = lecture.value(QStringLiteral("date_type")).toString();
     m_classId = lecture.value(QStringLiteral("class")).toString();
     m_lectureClassTitle = lecture.value(QStringLiteral("class_title")).toString();
-    m_lecturePeriod = lecture.value(QStringLiteral("date_start")).toString() + QStringLiteral(" ألى ") +
-                      lecture.value(QStringLiteral("date_end")).toString();
+    m_lecturePeriod = lecturePeriod(lecture.value(QStringLiteral("date_start")).toString(),
+                                    lecture.value(QStringLiteral("date_end")).toString());
     m_rows.clear();
     getData();
 }

@@ -1,5 +1,7 @@
 #include "reports/ReportDocuments.h"
 
+#include "text/Bidi.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -130,7 +132,7 @@ DocumentBuilder statisticsDocument(const Rows &rows, int studyDays, const Statis
         const qsizetype count = table.rows.size();
         doc.addPagedTable(table, style, [&doc, &heading, &header, count, plain] {
             doc.addText(QStringLiteral("أجمالي اعداد الطلاب : ") + QString::number(count), plain);
-            TextLine year{{QStringLiteral("السنة الدراسية : ") + header.year, plain}};
+            TextLine year{{QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year), plain}};
             if (heading.firstDate != QLatin1String("null") && heading.lastDate != QLatin1String("null")) {
                 const TextStyle red{12, false, kRed};
                 year << TextRun{QStringLiteral(" / "), plain} << TextRun{QStringLiteral("الفترة"), plain}

@@ -4,6 +4,7 @@
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/Pickers.h"
 #include "common/ShowPDF.h"
 #include "db/DatabaseManager.h"
 #include "reports/ReportDocuments.h"
@@ -78,10 +79,7 @@ reportGet::reportGet(const QString &studentId, const QString &studentName, const
     body->addWidget(m_label);
 
     m_calendar->setObjectName(QStringLiteral("rangePicker"));
-    m_calendar->setGridVisible(false);
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setLocale(QLocale(QLocale::Arabic));
-    m_calendar->setFirstDayOfWeek(Qt::Saturday);
+    styleCalendar(m_calendar);
     m_calendar->setMinimumHeight(260);
     connect(m_calendar, &QCalendarWidget::clicked, this, &reportGet::onDayClicked);
     body->addWidget(m_calendar, 1);

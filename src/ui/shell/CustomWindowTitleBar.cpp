@@ -2,6 +2,7 @@
 
 #include "shell/WindowControl.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -111,6 +112,10 @@ void CustomWindowTitleBar::setIconAction(std::function<void()> action)
 void CustomWindowTitleBar::updateMaximizeIcon()
 {
     const bool maximized = window() && WindowControl::isMaximized(window());
+    if (!m_maximize->icon().isNull() && maximized == m_maximizedOnIcon)
+        return;
+    m_maximizedOnIcon = maximized;
+    m_maximize->setToolTip(maximized ? QStringLiteral("استعادة") : QStringLiteral("تكبير"));
     m_maximize->setIcon(drawnIcon([maximized](QPainter &p, const QRectF &r) {
         if (maximized) {
             p.drawRect(r.adjusted(0, 5, -5, 0));
@@ -120,6 +125,27 @@ void CustomWindowTitleBar::updateMaximizeIcon()
             p.drawRect(r);
         }
     }));
+}
+
+void CustomWindowTitleBar::showEvent(QShowEvent *event)
+{
+    // Every bar follows the window's own state, whichever bar (or key) changed it; a bar made
+    // before its screen was put into the window learns its window only now.
+    if (m_watched != window()) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = window();
+        m_watched->installEventFilter(this);
+    }
+    updateMaximizeIcon();
+    QWidget::showEvent(event);
+}
+
+bool CustomWindowTitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::DynamicPropertyChange))
+        updateMaximizeIcon();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CustomWindowTitleBar::paintEvent(QPaintEvent *)
@@ -133,21 +159,50 @@ void CustomWindowTitleBar::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     updateMaximizeIcon();
+    m_pressPos = event->globalPosition().toPoint();
+    if (WindowControl::isMaximized(window())) {
+        // Restored only once the mouse really moves, so a click or a double click leaves it be.
+        m_restorePending = true;
+        return;
+    }
     if (!WindowControl::startSystemMove(window())) {
         m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+        m_dragOffset = m_pressPos - window()->frameGeometry().topLeft();
     }
 }
 
 void CustomWindowTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
+    const QPoint pos = event->globalPosition().toPoint();
+    if (m_restorePending && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_restorePending = false;
+        restoreUnder(pos);
+        if (!WindowControl::startSystemMove(window())) {
+            m_dragging = true;
+            m_dragOffset = pos - window()->frameGeometry().topLeft();
+        }
+        return;
+    }
     if (m_dragging)
-        window()->move(event->globalPosition().toPoint() - m_dragOffset);
+        window()->move(pos - m_dragOffset);
 }
 
 void CustomWindowTitleBar::mouseReleaseEvent(QMouseEvent *)
 {
     m_dragging = false;
+    m_restorePending = false;
+}
+
+void CustomWindowTitleBar::restoreUnder(const QPoint &globalPos)
+{
+    QWidget *top = window();
+    const QRect before = top->frameGeometry();
+    // The same point of the bar stays under the mouse, in proportion across the narrower window.
+    const double across = before.width() > 0 ? double(m_pressPos.x() - before.x()) / before.width() : 0.5;
+    const int down = m_pressPos.y() - before.y();
+    WindowControl::restore(top);
+    const QRect after = top->frameGeometry();
+    top->move(globalPos.x() - int(across * after.width()), globalPos.y() - down);
 }
 
 void CustomWindowTitleBar::mouseDoubleClickEvent(QMouseEvent *)

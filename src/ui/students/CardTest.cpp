@@ -6,6 +6,7 @@
 #include "db/DatabaseManager.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentIcons.h"
+#include "text/Bidi.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ CardTest::CardTest(QWidget *parent)
     result->setContentsMargins(0, 0, 0, 0);
     m_details = new QLabel(m_result);
     m_details->setObjectName(QStringLiteral("cardDetails"));
-    m_details->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_details->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_details->setWordWrap(true);
     result->addWidget(m_details);
@@ -144,7 +145,7 @@ void CardTest::refresh()
     };
     QStringList text;
     for (const auto &[label, value] : lines)
-        text << label + value;
+        text << label + isolateAuto(value); // a Latin name or a date keeps its place after its label
     m_details->setText(text.join(QLatin1Char('\n')));
     m_avatar->setPixmap(students::avatar(row.value(QStringLiteral("gender")).toString(), 90));
 }

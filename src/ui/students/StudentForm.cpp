@@ -5,16 +5,15 @@
 #include "common/CardReaderListener.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/Pickers.h"
 #include "common/SaveGuard.h"
 #include "levels/listOffline.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentIcons.h"
 #include "text/Formats.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +50,7 @@ QLineEdit *field(const QString &name, const QString &hint, const QString &icon, 
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(38);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     edit->addAction(StudentIcons::icon(icon, QColor(0x67, 0x3A, 0xB7)), QLineEdit::LeadingPosition);
     return edit;
 }
@@ -91,7 +91,9 @@ StatusSection::StatusSection(const QString &key, const QColor &color, const QStr
     iconLabel->setPixmap(StudentIcons::icon(icon, color).pixmap(22, 22));
     head->addWidget(m_check);
     head->addWidget(iconLabel);
-    head->addWidget(m_title, 1);
+    // Each control stays beside its text at any width: the free space goes after them.
+    head->addWidget(m_title);
+    head->addStretch(1);
     layout->addLayout(head);
 
     auto *row = new QHBoxLayout(m_dateRow);
@@ -103,6 +105,9 @@ StatusSection::StatusSection(const QString &key, const QColor &color, const QStr
     auto *label = new QLabel(dateLabel, m_dateRow);
     label->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt;"));
     m_dateText->setObjectName(key + QStringLiteral("DateText"));
+    // A date has no Arabic letter of its own: both lines are placed on the right, absolutely.
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_dateText->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     texts->addWidget(label);
     texts->addWidget(m_dateText);
     auto *pick = new QToolButton(m_dateRow);
@@ -112,8 +117,9 @@ StatusSection::StatusSection(const QString &key, const QColor &color, const QStr
     pick->setAutoRaise(true);
     pick->setToolTip(QStringLiteral("تحديد التاريخ"));
     row->addWidget(calendar);
-    row->addLayout(texts, 1);
+    row->addLayout(texts);
     row->addWidget(pick);
+    row->addStretch(1);
     layout->addWidget(m_dateRow);
 
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
@@ -167,32 +173,9 @@ void StatusSection::refresh()
 
 void StatusSection::pickDate()
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("datePickerDialog"));
-    dialog.setWindowTitle(QStringLiteral("تحديد التاريخ"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("datePicker"));
-    calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
-    calendar->setSelectedDate(m_date.value_or(Clock::today()));
-    calendar->setStyleSheet(QStringLiteral("#qt_calendar_navigationbar { background: %1; }").arg(m_color.name()));
-    layout->addWidget(calendar);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("الغاء"), &dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *ok = new QPushButton(QStringLiteral("تم"), &dialog);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
-                                     " padding: 6px 18px; }")
-                          .arg(m_color.name()));
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    if (execDialog(&dialog) == QDialog::Accepted)
-        setDate(calendar->selectedDate());
+    if (const std::optional<QDate> picked = calvetra::pickDate(this, m_date.value_or(Clock::today()), QDate(2020, 1, 1),
+                                                               QDate(2100, 1, 1), QStringLiteral("تحديد التاريخ")))
+        setDate(*picked);
 }
 
 StudentForm::StudentForm(const QString &title, const QString &saveLabel, const QString &noCode, QWidget *parent)
@@ -286,7 +269,8 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
     auto *cardTitle = new QLabel(QStringLiteral("حالة الطالب"), card);
     cardTitle->setFont(bold);
     cardHead->addWidget(schoolIcon);
-    cardHead->addWidget(cardTitle, 1);
+    cardHead->addWidget(cardTitle);
+    cardHead->addStretch(1);
     cardLayout->addLayout(cardHead);
     m_single = new QCheckBox(card);
     m_single->setObjectName(QStringLiteral("singleCheck"));

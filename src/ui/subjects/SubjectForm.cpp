@@ -45,7 +45,7 @@ SubjectForm::SubjectForm(const QString &hint, const QString &buttonText, QWidget
     m_title = new QLineEdit(fields);
     m_title->setObjectName(QStringLiteral("titleField"));
     m_title->setPlaceholderText(hint);
-    m_title->setAlignment(Qt::AlignRight);
+    m_title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     m_title->setMinimumHeight(40);
     m_title->addAction(bookIcon(), QLineEdit::TrailingPosition);
     layout->addWidget(m_title);

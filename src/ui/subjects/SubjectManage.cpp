@@ -59,7 +59,7 @@ public:
         p->setPen(kGrey);
         const int agoWidth = p->fontMetrics().horizontalAdvance(ago) + 4;
         const QRect agoRect(rect.right() - kPad - agoWidth, rect.top() + kPad, agoWidth, kTitle + kSubtitle);
-        p->drawText(agoRect, Qt::AlignRight | Qt::AlignVCenter, ago);
+        p->drawText(agoRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, ago);
 
         const int textWidth = agoRect.left() - rect.left() - 2 * kPad;
         p->setFont(bold);

@@ -5,6 +5,7 @@
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "students/StudentChoice.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QComboBox>
@@ -101,7 +102,7 @@ SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWi
     details->addWidget(divider(m_details));
     m_detailsText = new QLabel(m_details);
     m_detailsText->setObjectName(QStringLiteral("cycleDetails"));
-    m_detailsText->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_detailsText->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     m_detailsText->setWordWrap(true);
     details->addWidget(m_detailsText);
     details->addWidget(divider(m_details));
@@ -117,7 +118,7 @@ SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWi
     m_search = new QLineEdit(column);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("ابحث..."));
-    m_search->setAlignment(Qt::AlignRight);
+    m_search->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     m_search->setMinimumHeight(34);
     connect(m_search, &QLineEdit::textChanged, this, &SubscribeAdd::filterSearchResults);
     form->addWidget(m_search);
@@ -193,7 +194,7 @@ void SubscribeAdd::chooseCycle(const QString &cycleId)
             text(m_cycleRow, "currency"),
         QStringLiteral("العملة: ") + text(m_cycleRow, "currency"),
         QStringLiteral("النسبة: ") + text(m_cycleRow, "percentage") + QStringLiteral("%"),
-        QStringLiteral("التاريخ: ") + date + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
+        QStringLiteral("التاريخ: ") + isolateLtr(date) + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
     };
     m_detailsText->setText(lines.join(QLatin1Char('\n')));
     m_details->show();

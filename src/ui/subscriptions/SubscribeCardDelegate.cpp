@@ -1,6 +1,7 @@
 #include "subscriptions/SubscribeCardDelegate.h"
 
 #include "shell/Theme.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QPainter>
@@ -33,10 +34,10 @@ bool hasLastPayment(const Row &row)
     return value.isValid() && !value.isNull();
 }
 
-// The date part of a stamp: the text before its first space.
+// The date part of a stamp: the text before its first space, kept left to right on the card.
 QString datePart(const QString &stamp)
 {
-    return stamp.section(QLatin1Char(' '), 0, 0);
+    return isolateLtr(stamp.section(QLatin1Char(' '), 0, 0));
 }
 
 QString money(const Row &row, const char *key)

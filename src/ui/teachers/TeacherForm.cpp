@@ -116,7 +116,7 @@ QLineEdit *TeacherForm::addField(const QString &objectName, const QString &hint,
     auto *field = new QLineEdit(m_fields);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
-    field->setAlignment(Qt::AlignRight);
+    field->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     field->setMinimumHeight(40);
     field->addAction(fieldIcon(icon), QLineEdit::TrailingPosition);
     m_fields->layout()->addWidget(field);

@@ -12,6 +12,7 @@
 #include "teachers/FloatingAddButton.h"
 #include "teachers/TeacherAdd.h"
 #include "teachers/TeacherEdit.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QLabel>
@@ -93,7 +94,7 @@ public:
         p->setPen(kGrey);
         const int agoWidth = p->fontMetrics().horizontalAdvance(ago) + 4;
         const QRect agoRect(rect.right() - kPad - agoWidth, avatarRect.top(), agoWidth, kAvatar);
-        p->drawText(agoRect, Qt::AlignRight | Qt::AlignVCenter, ago);
+        p->drawText(agoRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, ago);
 
         p->setFont(bold);
         p->setPen(Qt::black);
@@ -138,13 +139,15 @@ private:
     {
         p->setFont(bold);
         p->setPen(kGrey);
-        p->drawText(QRect(rect.left(), rect.top(), kLabelWidth, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    label);
+        // Read from the right: the label, then its value right beside it.
+        p->drawText(QRect(rect.right() - kLabelWidth, rect.top(), kLabelWidth, rect.height()),
+                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, label);
         p->setFont(font);
         p->setPen(Qt::black);
-        const QRect valueRect(rect.left() + kLabelWidth + 4, rect.top(), rect.width() - kLabelWidth - 4, rect.height());
-        p->drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(value, Qt::ElideRight, valueRect.width()));
+        const QRect valueRect(rect.left(), rect.top(), rect.width() - kLabelWidth - 4, rect.height());
+        const QString shown = p->fontMetrics().elidedText(value, Qt::ElideRight, valueRect.width());
+        p->drawText(valueRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | readingDirectionFlag(shown),
+                    shown);
     }
 };
 

@@ -1,0 +1,238 @@
+#include "common/BottomSheet.h"
+#include "common/Dialogs.h"
+#include "common/MessagePopup.h"
+#include "common/Navigator.h"
+#include "common/Pickers.h"
+#include "courses/TimeField.h"
+#include "shell/QtArabic.h"
+#include "shell/Theme.h"
+#include "subjects/SubjectForm.h"
+#include "text/Bidi.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace calvetra;
+
+namespace {
+
+const QString kArabic = QStringLiteral("مرحبا بكم في المعهد");
+
+// The columns where a widget painted something, its own background left out.
+QRect inkBounds(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) > 64)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+enum class Shared { MessagePopup, SheetLine, TimeCaption, FormField };
+
+// Builds the shared widget on `host` showing kArabic and returns the part that shows it.
+QWidget *showArabic(Shared kind, QWidget *host)
+{
+    switch (kind) {
+    case Shared::MessagePopup:
+        showMessage(kArabic, host);
+        return MessagePopup::current()->findChild<QLabel *>(QStringLiteral("messageText"));
+    case Shared::SheetLine: {
+        auto *sheet = new BottomSheet(host);
+        QLabel *line = sheet->addLine(kArabic);
+        sheet->open();
+        return line;
+    }
+    case Shared::TimeCaption: {
+        auto *field = new TimeField(kArabic, QString(), host);
+        field->setGeometry(0, 0, host->width(), 80);
+        field->show();
+        return field->findChild<QLabel *>();
+    }
+    case Shared::FormField: {
+        auto *form = new SubjectForm(QString(), QStringLiteral("حفظ"), host);
+        form->setGeometry(host->rect());
+        form->show();
+        QLineEdit *edit = form->title();
+        // Only the text is measured: no frame, no background, no icon.
+        for (QAction *action : edit->actions())
+            edit->removeAction(action);
+        edit->setFrame(false);
+        edit->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        edit->setText(kArabic);
+        return edit;
+    }
+    }
+    return nullptr;
+}
+
+// Where the start time and the end time begin, in a line laid out in `direction`.
+std::pair<qreal, qreal> timePositions(const QString &text, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, QGuiApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return {line.cursorToX(text.indexOf(QStringLiteral("8:00"))), line.cursorToX(text.indexOf(QStringLiteral("9:30")))};
+}
+
+} // namespace
+
+class TestArabic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+
+    void initTestCase()
+    {
+        Navigator::setAnimationsEnabled(false);
+        Theme::apply(*qApp);
+    }
+
+    void cleanup() { setDialogHook(nullptr); }
+
+    void arabicSitsOnTheRight_data()
+    {
+        QTest::addColumn<Shared>("kind");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        const std::pair<const char *, Shared> kinds[] = {{"message popup", Shared::MessagePopup},
+                                                         {"bottom sheet line", Shared::SheetLine},
+                                                         {"time field caption", Shared::TimeCaption},
+                                                         {"form field", Shared::FormField}};
+        for (const auto &[name, kind] : kinds) {
+            QTest::addRow("%s, left to right", name) << kind << Qt::LeftToRight;
+            QTest::addRow("%s, right to left", name) << kind << Qt::RightToLeft;
+        }
+    }
+
+    void arabicSitsOnTheRight()
+    {
+        QFETCH(Shared, kind);
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget host;
+        host.setLayoutDirection(direction);
+        host.resize(800, 600);
+        host.show();
+        QWidget *shown = showArabic(kind, &host);
+        QVERIFY(shown);
+        QCoreApplication::processEvents();
+        const QRect ink = inkBounds(shown);
+        QVERIFY(!ink.isEmpty());
+        const int rightGap = shown->width() - 1 - ink.right();
+        const int leftGap = ink.left();
+        QVERIFY2(
+            rightGap < 24 && rightGap < leftGap,
+            qPrintable(QStringLiteral("text at %1..%2 of %3").arg(ink.left()).arg(ink.right()).arg(shown->width())));
+    }
+
+    void lecturePeriodReadsFromTheRight_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        const QString period = lecturePeriod(QStringLiteral("8:00 AM"), QStringLiteral("9:30 AM"));
+        QTest::newRow("alone, left to right") << period << Qt::LeftToRight;
+        QTest::newRow("alone, right to left") << period << Qt::RightToLeft;
+        QTest::newRow("after an Arabic label") << QStringLiteral("وقت الدرس : ") + period << Qt::RightToLeft;
+        QTest::newRow("in a left-to-right line") << QStringLiteral("الوقت ") + period << Qt::LeftToRight;
+    }
+
+    void lecturePeriodReadsFromTheRight()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, direction);
+        const auto [start, end] = timePositions(text, direction);
+        QVERIFY2(start > end, qPrintable(QStringLiteral("start at %1, end at %2").arg(start).arg(end)));
+    }
+
+    void lecturePeriodKeepsItsTexts()
+    {
+        const QString period = lecturePeriod(QStringLiteral("8:00 AM"), QStringLiteral("9:30 AM"));
+        QCOMPARE(period, QStringLiteral("\u2067\u20668:00 AM\u2069 ألى \u20669:30 AM\u2069\u2069"));
+        QCOMPARE(isolateAuto(QString()), QString());
+        QVERIFY(!period.isRightToLeft()); // no strong letter outside the isolate: a label keeps its own side
+        QCOMPARE(readingDirection(QStringLiteral("الاستاذ: John Smith")), Qt::RightToLeft);
+        QCOMPARE(readingDirection(QStringLiteral("John Smith")), Qt::LeftToRight);
+    }
+
+    void datePickerSpeaksArabicWithWesternDigits()
+    {
+        QString month;
+        QString year;
+        QString day;
+        QStringList buttons;
+        Qt::DayOfWeek firstDay = Qt::Monday;
+        setDialogHook([&](QDialog *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("datePicker"));
+            auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+            QVERIFY(calendar);
+            month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text();
+            year = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"))->text();
+            day = calendar->locale().dayName(Qt::Saturday, QLocale::ShortFormat);
+            firstDay = calendar->firstDayOfWeek();
+            for (QPushButton *button : dialog->findChild<QDialogButtonBox *>()->findChildren<QPushButton *>())
+                buttons << button->text();
+            dialog->reject();
+        });
+        QWidget parent;
+        QCOMPARE(pickDate(&parent, QDate(2024, 8, 5), QDate(2020, 1, 1), QDate(2030, 1, 1)), std::nullopt);
+        QCOMPARE(month, QStringLiteral("أغسطس"));
+        QCOMPARE(year, QStringLiteral("2024"));
+        QCOMPARE(day, QStringLiteral("السبت"));
+        QCOMPARE(firstDay, Qt::Saturday);
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({QStringLiteral("الغاء"), QStringLiteral("موافق")}));
+    }
+
+    void timePickerSpeaksArabicAndGivesTheTime()
+    {
+        QString shown;
+        setDialogHook([&shown](QDialog *dialog) {
+            auto *edit = dialog->findChild<QTimeEdit *>(QStringLiteral("timeEdit"));
+            QVERIFY(edit);
+            shown = edit->text();
+            edit->setTime(QTime(13, 5));
+            dialog->accept();
+        });
+        QWidget parent;
+        QCOMPARE(pickTime(&parent, QTime(8, 0)), std::optional<QTime>(QTime(13, 5)));
+        QCOMPARE(shown, QStringLiteral("8:00 ص"));
+    }
+
+    void qtDialogsSpeakArabic()
+    {
+        QVERIFY(installQtArabic(*qApp));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QWidget screen;
+        QCOMPARE(screen.layoutDirection(), Qt::LeftToRight);
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        const QString cancel = box.button(QDialogButtonBox::Cancel)->text();
+        QVERIFY2(cancel.isRightToLeft(), qPrintable(cancel));
+        QVERIFY(box.button(QDialogButtonBox::Save)->text().isRightToLeft());
+    }
+};
+
+QTEST_MAIN(TestArabic)
+#include "tst_arabic.moc"
