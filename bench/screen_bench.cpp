@@ -10,6 +10,7 @@
 #include "attendance/Attendance_Manage.h"
 #include "common/CardList.h"
 #include "common/Navigator.h"
+#include "dashboard/Dashboard.h"
 #include "db/DatabaseManager.h"
 #include "payments/Pay.h"
 #include "payments/Pay_Add.h"
@@ -213,10 +214,8 @@ void typeTimed(benchmark::State &state, QWidget *field, const QString &letters, 
 {
     std::vector<double> sums(letters.size(), 0.0);
     for (auto _ : state) {
-        state.PauseTiming();
         clear();
         settle();
-        state.ResumeTiming();
         double slowest = 0;
         for (qsizetype i = 0; i < letters.size(); ++i) {
             watch.reset();
@@ -450,6 +449,92 @@ QString &instituteFile()
 }
 
 // From the process start to its "first-frame" line (the splash screen's first paint).
+// The home screen's dashboard shown again, until it has painted its figures. Made once, inside the
+// host window, and loaded before the first measurement.
+Dashboard *dashboardPage()
+{
+    static QPointer<Dashboard> page;
+    if (!page) {
+        Host &h = host();
+        page = new Dashboard(&h.window);
+        page->setGeometry(h.window.rect());
+        page->show();
+        page->raise();
+        spinUntil([] { return !page->isLoading(); });
+        settle();
+    }
+    return page;
+}
+
+// Answers the milliseconds from showing the page again until its figures are in place (loading over)
+// and, with `painted`, until the page has painted them too; -1 when that never comes.
+double showDashboardAgain(Dashboard *page, bool painted)
+{
+    PaintWatch watch(page, true, [page] { return !page->isLoading(); });
+    QElapsedTimer timer;
+    timer.start();
+    page->show();
+    const bool done = spinUntil([&] { return !page->isLoading() && (!painted || watch.paints() > 0); });
+    return done ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+void dashboardReturn(benchmark::State &state, bool painted)
+{
+    Dashboard *page = dashboardPage();
+    for (auto _ : state) {
+        page->hide();
+        settle();
+        const double ms = showDashboardAgain(page, painted);
+        if (ms < 0)
+            fail(state, QStringLiteral("the dashboard never showed its figures"));
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+// Nothing changed: the kept figures, nothing computed.
+void screen_dashboard_return(benchmark::State &state)
+{
+    dashboardReturn(state, false);
+}
+
+// The same until the whole page (tiles, earnings list, charts) is painted again.
+void screen_dashboard_return_painted(benchmark::State &state)
+{
+    dashboardReturn(state, true);
+}
+
+// A payment recorded elsewhere, then back on the home screen. The payment is taken back afterwards so
+// the institute stays as generated.
+void screen_dashboard_after_change(benchmark::State &state)
+{
+    Dashboard *page = dashboardPage();
+    SQLite::Database &db = DatabaseManager::instance().database();
+    auto takeBack = [&db](int64_t id) {
+        SQLite::Statement remove(db, "DELETE FROM pay WHERE pay_id = ?");
+        remove.bind(1, id);
+        remove.exec();
+    };
+    int64_t recorded = 0;
+    for (auto _ : state) {
+        page->hide();
+        if (recorded)
+            takeBack(recorded);
+        db.exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                "SELECT student, cycles, 5000, 'د.ع', 'نقداً', '2025-2026', '2026-07-01 10:00:00' "
+                "FROM subscribe ORDER BY subscribe_id LIMIT 1");
+        recorded = db.getLastInsertRowid();
+        settle();
+        const double ms = showDashboardAgain(page, true);
+        if (ms < 0)
+            fail(state, QStringLiteral("the dashboard never painted"));
+        state.SetIterationTime(ms / 1000.0);
+    }
+    if (recorded)
+        takeBack(recorded);
+    page->hide();
+    showDashboardAgain(page, true);
+}
+
 void startup_first_frame(benchmark::State &state)
 {
     const QString program = programPath();
@@ -536,6 +621,9 @@ BENCHMARK(screen_students_search_name)->Unit(benchmark::kMillisecond)->UseManual
 BENCHMARK(screen_pay_add_search)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_payments_open)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_attendance_switch)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_dashboard_return)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_dashboard_return_painted)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_dashboard_after_change)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(startup_first_frame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(peak_memory_mb)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -12,6 +12,7 @@
 // timed part, so repeated runs see the same file.
 
 #include "BenchInstitute.h"
+#include "app/Clock.h"
 #include "attendance/AttendancePrint.h"
 #include "db/DatabaseManager.h"
 #include "print/Receipt.h"
@@ -19,6 +20,7 @@
 #include "reports/ReportDocuments.h"
 #include "settings/AppSettings.h"
 #include "state/Attendance_Provider.h"
+#include "store/DashboardCache.h"
 #include "store/StudentSearch.h"
 #include "store/StudentsImport.h"
 #include "text/NameSearch.h"
@@ -519,8 +521,8 @@ const char *const kDashboardSql[] = {
     "SELECT COUNT(*) AS Teachers FROM teachers",
     "SELECT SUM(money) AS total FROM pay",
     "WITH paid AS (SELECT cycles, currency, SUM(money) AS total, "
-    "SUM(CASE WHEN substr(date, 1, 7) = ?1 THEN money ELSE 0 END) AS monthly, "
-    "SUM(CASE WHEN substr(date, 1, 4) = ?2 THEN money ELSE 0 END) AS yearly "
+    "SUM(CASE WHEN date >= ?1 AND date < ?3 THEN money ELSE 0 END) AS monthly, "
+    "SUM(CASE WHEN date >= ?2 AND date < ?4 THEN money ELSE 0 END) AS yearly "
     "FROM pay GROUP BY cycles, currency) "
     "SELECT paid.currency AS currency, t.teach_id AS teacher, t.fullname AS teacher_name, "
     "c.percentage AS percentage, s.sub_title AS subject_title, "
@@ -577,12 +579,16 @@ public:
         m_today = utf8(g_picks.today);
         m_month = m_today.substr(0, 7);
         m_yearText = m_today.substr(0, 4);
+        m_nextMonth = m_month;
+        ++m_nextMonth.back();
+        m_nextYear = m_yearText;
+        ++m_nextYear.back();
     }
 
     int operator()()
     {
         m_statements[1]->bind(1, m_today);
-        m_statements[4]->bind(1, m_month).bind(2, m_yearText);
+        m_statements[4]->bind(1, m_month).bind(2, m_yearText).bind(3, m_nextMonth).bind(4, m_nextYear);
         int rows = 0;
         for (auto &statement : m_statements)
             rows += statement->run();
@@ -591,7 +597,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<BareStatement>> m_statements;
-    std::string m_today, m_month, m_yearText;
+    std::string m_today, m_month, m_yearText, m_nextMonth, m_nextYear;
 };
 
 void dashboardAll(benchmark::State &state, Side reported)
@@ -848,6 +854,18 @@ void registerAll()
     }
     manual(RegisterBenchmark("dashboard_all", [](State &s) { dashboardAll(s, Side::Store); }));
     manual(RegisterBenchmark("dashboard_all_bare", [](State &s) { dashboardAll(s, Side::Bare); }));
+    // What the home screen waits for: every figure, on connections of its own off the window's thread.
+    wall(RegisterBenchmark("dashboard_page", [](State &s) {
+        timedRows(s, [] {
+            const DashboardAnswer answer = computeDashboard(store().databasePath(), dashboardKinds(), Clock::today());
+            if (!answer.error.isEmpty())
+                throw std::runtime_error(answer.error.toStdString());
+            qsizetype rows = 0;
+            for (const Rows &kind : answer.rows)
+                rows += kind.size();
+            return rows;
+        });
+    }));
 
     wall(RegisterBenchmark("attendance_statistics", [](State &s) { timedRows(s, attendanceStatistics); }));
 

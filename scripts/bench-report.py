@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Turns the JSON of the store and screen benchmarks into docs/PERFORMANCE.md."""
+import argparse
 import datetime
 import json
 import os
@@ -46,23 +47,34 @@ def machine():
 
 
 def main():
-    store_path, screen_path, out_path = sys.argv[1:4]
-    repetitions = sys.argv[4] if len(sys.argv) > 4 else "several"
-    _, store = load(store_path)
-    _, screens = load(screen_path)
-    figures = {**store, **screens}
-    # The search benchmarks again on the "crowd" institute (100,000 students), when measured.
-    crowd = {}
-    for path in sys.argv[5:7]:
-        if os.path.exists(path):
-            crowd.update(load(path)[1])
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--stress", nargs=2, required=True, metavar=("STORE", "SCREEN"))
+    parser.add_argument("--repetitions", default="several")
+    parser.add_argument("--crowd", nargs=2, metavar=("STORE", "SCREEN"))
+    parser.add_argument("--decade", nargs=2, metavar=("STORE", "SCREEN"))
+    parser.add_argument("--decade-repetitions", default="several")
+    parser.add_argument("--note", action="append", default=[], help="a line of notes (generation times)")
+    args = parser.parse_args()
 
-    def ms(name, source=None):
-        figure = (figures if source is None else source).get(name)
+    def figures_of(paths):
+        figures = {}
+        for path in paths or []:
+            if os.path.exists(path):
+                figures.update(load(path)[1])
+        return figures
+
+    stress = figures_of(args.stress)
+    # The search benchmarks again on the "crowd" institute (100,000 students), when measured.
+    crowd = figures_of(args.crowd)
+    decade = figures_of(args.decade)
+
+    def ms(source, name):
+        figure = source.get(name)
         return None if figure is None else figure["ms"]
 
-    def counter(name, key):
-        figure = figures.get(name)
+    def counter(source, name, key):
+        figure = source.get(name)
         return None if figure is None or key not in figure else float(figure[key])
 
     def show(value, unit="ms"):
@@ -76,80 +88,131 @@ def main():
 
     rows = []
 
-    def target(operation, measured, limit, unit="ms", note=""):
-        met = measured is not None and measured <= limit
+    def target(operation, measure, limit, unit="ms", note=None, sources=(stress, decade)):
+        """One target measured on each institute; `measure` reads a figure from a source."""
         limit_text = f"≤ {limit:g}×" if unit == "×" else f"≤ {limit:,g} {unit}"
-        rows.append((operation, show(measured, unit), limit_text, "met" if met else "**missed**", note))
+        cells = []
+        verdicts = []
+        for source in sources:
+            if source is None:
+                cells.append("—")
+                continue
+            value = measure(source)
+            cells.append(show(value, unit))
+            verdicts.append(value is not None and value <= limit)
+        if len(cells) < 2:
+            cells.append("—")
+        verdict = "met" if verdicts and all(verdicts) else "**missed**"
+        notes = note(stress) if note else ""
+        if note and decade and sources[1] is not None and note(decade) != notes:
+            notes += f"; decade: {note(decade)}"
+        rows.append((operation, cells[0], cells[1], limit_text, verdict, notes))
 
-    target("card read, whole path", ms("card_read"), 2)
-    target("card read ÷ the bare SQLite statements", counter("card_read", "ratio"), 2, "×",
-           f"bare {show(counter('card_read', 'bare_ms'))}, the two interleaved")
-    target("search keystroke in the student list", ms("screen_students_search"), 50, "ms",
-           "slower of two letters")
-    target("first and last name typed in the student list", ms("screen_students_search_name"), 50, "ms",
-           "slowest letter, no hamza typed")
-    target("the same name typed in the payment form", ms("screen_pay_add_search"), 50, "ms", "slowest letter")
-    target("search keystroke in the student list, 100,000 students", ms("screen_students_search", crowd), 50,
-           "ms", "slower of two letters")
-    target("first and last name typed in the student list, 100,000 students",
-           ms("screen_students_search_name", crowd), 50, "ms", "slowest letter")
-    target("the same name typed in the payment form, 100,000 students", ms("screen_pay_add_search", crowd), 50,
-           "ms", "slowest letter")
-    target("student list (20,000) to first cards", ms("screen_students_open"), 300)
-    target("payments list (200,000) to first cards", ms("screen_payments_open"), 300)
-    target("main dashboard, all figures", ms("dashboard_all"), 300)
-    target("main dashboard ÷ bare SQLite", counter("dashboard_all", "ratio"), 1.5, "×",
-           f"bare {show(counter('dashboard_all', 'bare_ms'))}, the two interleaved")
-    target("financial report, all cycles", ms("report_all_cycles"), 200, "ms",
-           f"bare {show(counter('report_all_cycles', 'bare_ms'))}, "
-           f"{show(counter('report_all_cycles', 'ratio'), '×')} of it")
-    target("financial report, one student", ms("report_one_student"), 20)
-    target("one student's payments", ms("payments_one_student"), 20)
-    target("attendance statistics of one lecture", ms("attendance_statistics"), 100)
-    target("bulk import of 2,000 names", ms("import_2000_names"), 500)
-    target("class list PDF of 1,000 rows, built and written", ms("pdf_class_list_1000"), 1000)
-    target("start-up to first frame", ms("startup_first_frame"), 1000)
-    target("peak memory after the big lists", counter("peak_memory_mb", "peak_mb"), 300, "MB")
+    def plain(name):
+        return lambda source: ms(source, name)
+
+    def ratio(name):
+        return lambda source: counter(source, name, "ratio")
+
+    def bare(name):
+        return lambda source: f"bare {show(counter(source, name, 'bare_ms'))}, the two interleaved"
+
+    target("card read, whole path", plain("card_read"), 2)
+    target("card read ÷ the bare SQLite statements", ratio("card_read"), 2, "×", bare("card_read"))
+    target("search keystroke in the student list", plain("screen_students_search"), 50, "ms",
+           lambda _: "slower of two letters")
+    target("first and last name typed in the student list", plain("screen_students_search_name"), 50, "ms",
+           lambda _: "slowest letter, no hamza typed")
+    target("the same name typed in the payment form", plain("screen_pay_add_search"), 50, "ms",
+           lambda _: "slowest letter")
+    if crowd:
+        target("search keystroke, \"crowd\" institute of 100,000 students", plain("screen_students_search"), 50,
+               "ms", lambda _: "slower of two letters", sources=(crowd, None))
+        target("name typed in the student list, \"crowd\"", plain("screen_students_search_name"), 50, "ms",
+               lambda _: "slowest letter", sources=(crowd, None))
+        target("name typed in the payment form, \"crowd\"", plain("screen_pay_add_search"), 50, "ms",
+               lambda _: "slowest letter", sources=(crowd, None))
+    target("student list to first cards", plain("screen_students_open"), 300)
+    target("payments list to first cards", plain("screen_payments_open"), 300)
+    target("main dashboard, all figures", plain("dashboard_all"), 300)
+    target("main dashboard ÷ bare SQLite", ratio("dashboard_all"), 1.5, "×", bare("dashboard_all"))
+    target("home screen figures, off the window's thread", plain("dashboard_page"), 300, "ms",
+           lambda _: "every figure computed again, as on opening")
+    target("home screen shown again, nothing changed, to its figures", plain("screen_dashboard_return"), 5, "ms",
+           lambda source: f"the page painted again in {show(ms(source, 'screen_dashboard_return_painted'))}")
+    target("home screen shown again after a payment, to its figures", plain("screen_dashboard_after_change"), 100)
+    target("financial report, all cycles", plain("report_all_cycles"), 200, "ms",
+           lambda source: f"bare {show(counter(source, 'report_all_cycles', 'bare_ms'))}, "
+                          f"{show(counter(source, 'report_all_cycles', 'ratio'), '×')} of it")
+    target("financial report, one student", plain("report_one_student"), 20)
+    target("one student's payments", plain("payments_one_student"), 20)
+    target("attendance statistics of one lecture", plain("attendance_statistics"), 100)
+    target("bulk import of 2,000 names", plain("import_2000_names"), 500)
+    target("class list PDF of 1,000 rows, built and written", plain("pdf_class_list_1000"), 1000)
+    target("start-up to first frame", plain("startup_first_frame"), 1000)
+    target("peak memory after the big lists", lambda source: counter(source, "peak_memory_mb", "peak_mb"), 300, "MB")
 
     now = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     lines = [
         "# Performance",
         "",
-        "Written by `scripts/bench`; do not edit by hand. Release build, the generated \"stress\" institute",
-        "(20,000 students, 200 teachers, 1,000 courses, 2,000 cycles, 60,000 subscriptions, 200,000 payments,",
-        f"3,000,000 attendance rows, 500 degree lists, 50,000 sendings), wall-clock medians of {repetitions} runs.",
+        "Written by `scripts/bench`; do not edit by hand. Release build, wall-clock medians, on two generated",
+        "institutes:",
+        "",
+        "- \"stress\": 20,000 students, 200 teachers, 1,000 courses, 2,000 cycles, 60,000 subscriptions, 200,000",
+        f"  payments, 3,000,000 attendance rows, 500 degree lists, 50,000 sendings over five years; {args.repetitions}"
+        " runs each;",
+        "- \"decade\": 100,000 students, 1,000 teachers, 5,000 courses, 10,000 cycles, 300,000 subscriptions,",
+        "  1,000,000 payments, 15,000,000 attendance rows, 2,500 degree lists, 250,000 sendings over ten years;",
+        f"  {args.decade_repetitions} runs each.",
         "",
         f"- Machine: {machine()}",
         f"- Date: {now}",
-        f"- Program: Release build; the database in write-ahead-log mode with synchronous = NORMAL, as the program runs it",
+        "- Program: Release build; the database in write-ahead-log mode with synchronous = NORMAL, as the program runs it",
+    ]
+    lines += [f"- {note}" for note in args.note]
+    lines += [
         "",
         "## Targets",
         "",
-        "| operation | measured | target | | notes |",
-        "|---|---|---|---|---|",
+        "| operation | stress | decade | target | | notes |",
+        "|---|---|---|---|---|---|",
     ]
-    for operation, measured, limit, verdict, note in rows:
-        lines.append(f"| {operation} | {measured} | {limit} | {verdict} | {note} |")
-    def table(source):
-        lines.extend(["| benchmark | median | rows |", "|---|---|---|"])
-        for name in sorted(source):
-            figure = source[name]
-            rows_counter = figure.get("rows", figure.get("answer_rows", figure.get("present_rows", "")))
-            rows_text = f"{float(rows_counter):,.0f}" if rows_counter != "" else ""
-            if name == "peak_memory_mb":
-                lines.append(f"| {name} | {show(counter(name, 'peak_mb'), 'MB')} | |")
-            else:
-                lines.append(f"| {name} | {show(figure['ms'])} | {rows_text} |")
+    for operation, on_stress, on_decade, limit, verdict, note in rows:
+        lines.append(f"| {operation} | {on_stress} | {on_decade} | {limit} | {verdict} | {note} |")
+
+    def rows_text(figure):
+        if figure is None:
+            return ""
+        rows_counter = figure.get("rows", figure.get("answer_rows", figure.get("present_rows", "")))
+        return f"{float(rows_counter):,.0f}" if rows_counter != "" else ""
+
+    def median(source, name):
+        figure = source.get(name)
+        if figure is None:
+            return ""
+        if name == "peak_memory_mb":
+            return show(counter(source, name, "peak_mb"), "MB")
+        return show(figure["ms"])
+
+    def table(sources, titles):
+        lines.append("| benchmark | " + " | ".join(f"{t} median | {t} rows" for t in titles) + " |")
+        lines.append("|---|" + "---|---|" * len(titles))
+        names = sorted(set().union(*[source.keys() for source in sources]))
+        for name in names:
+            cells = []
+            for source in sources:
+                cells += [median(source, name), rows_text(source.get(name))]
+            lines.append(f"| {name} | " + " | ".join(cells) + " |")
 
     lines += ["", "## Every benchmark", ""]
-    table(figures)
+    table([stress, decade] if decade else [stress], ["stress", "decade"] if decade else ["stress"])
     if crowd:
-        lines += ["", "## The search on 100,000 students", "",
-                  "The \"crowd\" institute: 100,000 students with a small history (60,000 payments, 300,000",
-                  "attendance rows).", ""]
-        table(crowd)
+        lines += ["", "## The search on the \"crowd\" institute", "",
+                  "100,000 students with a small history (60,000 payments, 300,000 attendance rows).", ""]
+        table([crowd], ["crowd"])
     lines.append("")
-    with open(out_path, "w", encoding="utf-8") as file:
+    with open(args.out, "w", encoding="utf-8") as file:
         file.write("\n".join(lines))
 
 

@@ -77,8 +77,10 @@ QString openInstitute()
         InstituteGenerator(size, kSeed, lastDay()).generate(part);
         if (!QFile::rename(part, file))
             throw std::runtime_error("cannot move the generated institute into place");
-        note(QStringLiteral("generated"),
-             QStringLiteral("%1 institute in %2 s").arg(sizeName()).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+        note(QStringLiteral("generated"), QStringLiteral("%1 institute in %2 s, %3 MB")
+                                              .arg(sizeName())
+                                              .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+                                              .arg(QFileInfo(file).size() / 1e6, 0, 'f', 0));
     }
 
     Clock::setFixed(now());

@@ -6,8 +6,8 @@
 
 namespace calvetra::bench {
 
-// The institute size the benchmarks run on: CALVETRA_BENCH_SIZE ("tiny", "small", "large" or
-// "stress"), "stress" when unset.
+// The institute size the benchmarks run on: CALVETRA_BENCH_SIZE (a size the generator knows: "tiny",
+// "small", "large", "stress", "crowd" or "decade"), "stress" when unset.
 QString sizeName();
 
 // The day the generated history ends and the moment the measured actions happen (the next morning).

@@ -40,7 +40,7 @@ Commands:
                        write every table (or the named ones) as UTF-8 CSV files
   import-names FILE --level ID --section A..E --shift صباحي|مسائي [--gender ذكر|أنثى]
                        add one student per line of FILE, all or none
-  make-institute --size small|large|stress|crowd [--seed N] --out FILE
+  make-institute --size small|large|stress|crowd|decade [--seed N] --out FILE
                        generate an institute for trying the program or measuring it
   find TEXT            the students a search for TEXT finds, as the program's search boxes do
 
@@ -76,9 +76,11 @@ const CommandHelp kCommandHelp[] = {
                      "Adds one student per non-empty line of FILE (trimmed) to one level, section and shift,\n"
                      "in one transaction: all lines or none. FILE is UTF-8 (with or without BOM), UTF-16 with\n"
                      "BOM or Windows-1256. Safe while the program runs: it sees the new students.\n"},
-    {"make-institute", "Usage: calvetra-admin make-institute --size small|large|stress|crowd [--seed N] --out FILE\n"
+    {"make-institute", "Usage: calvetra-admin make-institute --size small|large|stress|crowd|decade [--seed N] "
+                       "--out FILE\n"
                        "Generates a new database file; the same seed gives the same file. \"crowd\" has\n"
-                       "100,000 students.\n"},
+                       "100,000 students; \"decade\" is ten years of a large institute (100,000 students,\n"
+                       "1,000,000 payments, 15,000,000 attendance rows; a few minutes and some gigabytes).\n"},
     {"find", "Usage: calvetra-admin [--db PATH] find TEXT\n"
              "Lists the students that TEXT finds, one per line: id, name, class and phones, separated by\n"
              "tabs. Hamza, ة/ه, ى/ي and diacritics do not matter; every word of TEXT must begin a word of\n"
@@ -474,7 +476,7 @@ int commandMakeInstitute(const Parsed &p, QTextStream &out, QTextStream &err)
     }
     InstituteSize size;
     if (!InstituteGenerator::sizeNamed(sizeName, &size)) {
-        err << "Unknown size " << sizeName << " (small, large, stress or crowd).\n";
+        err << "Unknown size " << sizeName << " (small, large, stress, crowd or decade).\n";
         return Usage;
     }
     bool isNumber = true;

@@ -1,8 +1,13 @@
 #include "TestSupport.h"
 #include "db/DatabaseManager.h"
+#include "generate/InstituteGenerator.h"
 #include "levels/listOffline.h"
+#include "store/DashboardCache.h"
+#include "store/MoneyRules.h"
 
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 using namespace calvetra;
 
@@ -91,6 +96,97 @@ private slots:
         QCOMPARE(figure("freeStudent", "Student").toInt(), 1);
         QCOMPARE(figure("teacher", "Teachers").toInt(), 1);
         QCOMPARE(figure("expenses", "total_Expenses").toDouble(), 2500.5);
+    }
+
+    // The month and year are told by the date's first characters, whatever else the text holds.
+    void monthAndYearGoByTheDatesBeginning()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO student (fullname, class, study, gender) VALUES ('علي', 2, 'صباحي', 'ذكر')");
+        test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES (100, '$', 10, 1, 1)");
+        const QStringList dates{"2025-01",
+                                "2025-01-31 23:59:59",
+                                "2025-01-01 00:00:00",
+                                "2025-02-01 00:00:00",
+                                "2024-12-31 23:59:59",
+                                "2025",
+                                "2025-1-05",
+                                "2025-011",
+                                "",
+                                "2025-01\u00e9",
+                                "2026-01-01"};
+        double money = 1;
+        for (const QString &date : dates) {
+            test::exec(QStringLiteral("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                                      "VALUES (1, 1, %1, '$', 'نقدي', '2025', '%2')")
+                           .arg(money)
+                           .arg(date));
+            money *= 2; // every payment its own bit, so any one counted wrongly shows
+        }
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                   "VALUES (1, 1, 4096, '$', 'نقدي', '2025', NULL)");
+        const Row row = store().getDashboardData(QStringLiteral("Earnings")).first();
+        QCOMPARE(row.value("MonthlyEarnings").toLongLong(),
+                 test::scalar("SELECT SUM(CASE WHEN substr(date, 1, 7) = '2025-01' THEN money ELSE 0 END) FROM pay"));
+        QCOMPARE(row.value("YearlyEarnings").toLongLong(),
+                 test::scalar("SELECT SUM(CASE WHEN substr(date, 1, 4) = '2025' THEN money ELSE 0 END) FROM pay"));
+        QCOMPARE(row.value("MonthlyEarnings").toLongLong(), 1 + 2 + 4 + 128 + 512);
+    }
+
+    // The money owed and the degrees' sendings are counted by walking the rows in order; they answer
+    // what these statements say, on a generated institute roughened with the cases they name.
+    void walkedFiguresAnswerWhatTheStatementsSay()
+    {
+        const QString file = m_docs->filePath(QStringLiteral("generated.db"));
+        InstituteSize size;
+        QVERIFY(InstituteGenerator::sizeNamed(QStringLiteral("small"), &size));
+        InstituteGenerator(size, 7).generate(file);
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        const QString owed =
+            QStringLiteral("WITH enrolled AS (") + QLatin1String(money::kSubscribers) + QStringLiteral("), paid AS (") +
+            QLatin1String(money::kPaidPairs) +
+            QStringLiteral(" GROUP BY cycles, student), owed AS (SELECT c.teacher "
+                           "AS teacher, SUM(") +
+            QLatin1String(money::kOwed) +
+            QStringLiteral(") AS amount FROM enrolled e JOIN cycles c ON c.cycle_id = e.cycles "
+                           "LEFT JOIN paid p ON p.cycles = e.cycles AND p.student = e.student GROUP BY c.teacher) "
+                           "SELECT SUM(amount) AS total_amount_required FROM owed WHERE amount > 0");
+        const QString degrees = QStringLiteral(
+            "WITH sizes AS (SELECT class, COUNT(*) AS students FROM student GROUP BY class), "
+            "sent AS (SELECT ds.degree AS degree, COUNT(DISTINCT ds.student) AS students FROM degree_send ds "
+            "JOIN degree d ON d.degree_id = ds.degree JOIN courses co ON co.cour_id = d.course "
+            "JOIN student st ON st.stud_id = ds.student AND st.class = co.class GROUP BY ds.degree) "
+            "SELECT d.degree_id AS degree_id, d.title AS title, d.state AS state, cl.class_title AS class_title, "
+            "IFNULL(sent.students, 0) AS sent_count, "
+            "IFNULL(sizes.students, 0) - IFNULL(sent.students, 0) AS not_sent_count "
+            "FROM degree d JOIN courses co ON co.cour_id = d.course JOIN classes cl ON cl.class_id = co.class "
+            "LEFT JOIN sizes ON sizes.class = co.class LEFT JOIN sent ON sent.degree = d.degree_id "
+            "ORDER BY d.degree_id DESC");
+        const char *const roughen[] = {
+            "SELECT 1",
+            "INSERT INTO subscribe (student, cycles) SELECT student, cycles FROM subscribe LIMIT 20",
+            "UPDATE student SET isFree = 1 WHERE stud_id % 7 = 0",
+            "INSERT INTO pay (student, cycles, money, currency, payment_method, year) "
+            "SELECT stud_id, 1, 12345.5, '$', 'نقدي', '2025' FROM student WHERE stud_id % 9 = 0",
+            "UPDATE pay SET money = money * 40 WHERE pay_id % 11 = 0",
+            "UPDATE pay SET money = money + 0.25 WHERE pay_id % 3 = 0",
+            "INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES (777, '$', 10, 1, 1)",
+            "INSERT INTO degree_send (student, degree, toNumber) SELECT student, degree, 'x' FROM degree_send",
+            "UPDATE student SET class = 2 WHERE stud_id % 5 = 0",
+            "INSERT INTO degree (title, course, state) VALUES ('فارغة', 1, 0), ('بلا محاضرة', 9999, 1)",
+            "DELETE FROM pay",
+        };
+        for (const char *sql : roughen) {
+            db.exec(sql);
+            for (const auto &[kind, statement] : {std::pair{QStringLiteral("requiredEarnings"), owed},
+                                                  std::pair{QStringLiteral("degree_status"), degrees}}) {
+                SQLite::Statement query(db, statement.toStdString());
+                const Rows expected = DatabaseManager::_toList(query);
+                const Rows walked = dashboardRows(db, kind, QDate(2025, 1, 15));
+                QVERIFY2(walked == expected, qPrintable(kind + QStringLiteral(" after ") + QString::fromUtf8(sql)));
+            }
+        }
     }
 
     void earningsSplitByCurrencyAndPeriod()

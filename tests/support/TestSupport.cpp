@@ -205,6 +205,28 @@ void exec(const QString &sql)
     DatabaseManager::instance().database().exec(sql.toStdString());
 }
 
+void fillDashboardInstitute()
+{
+    exec("INSERT INTO teachers (fullname) VALUES ('سامي'), ('هدى')");
+    exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+    exec("INSERT INTO student (fullname, class, study, gender, isFree) VALUES "
+         "('علي', 3, 'صباحي', 'ذكر', 1), ('زينب', 3, 'صباحي', 'أنثى', 0), ('نور', 3, 'مسائي', 'أنثى', 0)");
+    exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
+         "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 3)");
+    exec("INSERT INTO attendance (date, time, year, user, course) VALUES "
+         "('2025-01-15', '08:00:00', '2025', 1, 1), ('2025-01-10', '08:00:00', '2025', 2, 1)");
+    exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES "
+         "(50000, 'د.ع', 30, 1, 1), (100, '$', 20, 1, 1), (20000, 'د.ع', 10, 2, 1)");
+    exec("INSERT INTO subscribe (student, cycles) VALUES (2, 1), (3, 1)");
+    exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) VALUES "
+         "(2, 1, 30000, 'د.ع', 'نقدي', '2025', '2025-01-03 10:00:00'), "
+         "(2, 2, 40, '$', 'نقدي', '2025', '2025-01-04 10:00:00'), "
+         "(3, 3, 20000, 'د.ع', 'نقدي', '2025', '2024-12-04 10:00:00')");
+    exec("INSERT INTO expenses (category, amount) VALUES ('كهرباء', 1250)");
+    exec("INSERT INTO degree (title, course, state) VALUES ('الشهر الاول', 1, 0)");
+    exec("INSERT INTO degree_send (student, degree, toNumber) VALUES (1, 1, '0770'), (1, 1, '0780')");
+}
+
 qint64 scalar(const QString &sql)
 {
     return DatabaseManager::instance().database().execAndGet(sql.toStdString()).getInt64();

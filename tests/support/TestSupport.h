@@ -58,6 +58,11 @@ Rows readInPages(int pageSize, const std::function<Rows(int offset, int limit)> 
 // Runs a statement on the shared connection (fixture rows inside a test).
 void exec(const QString &sql);
 
+// Rows for every figure of the main dashboard (level 3 of the language list): two teachers, three
+// students (one free), a lecture with attendance on 2025-01-15 and 2025-01-10, three cycles in two
+// currencies with subscriptions and payments, an expense and a degree list sent to one student twice.
+void fillDashboardInstitute();
+
 // The single integer a query returns.
 qint64 scalar(const QString &sql);
 

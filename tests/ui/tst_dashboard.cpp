@@ -7,11 +7,13 @@
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "shell/Theme.h"
+#include "store/DashboardCache.h"
 
 #include <QAbstractItemModelTester>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
 
@@ -25,28 +27,6 @@ QStringList tileValues(const Dashboard &page)
     for (const ClipRRectBuilder *tile : page.totals()->tiles())
         values << tile->value();
     return values;
-}
-
-void fillInstitute()
-{
-    test::exec("INSERT INTO teachers (fullname) VALUES ('سامي'), ('هدى')");
-    test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
-    test::exec("INSERT INTO student (fullname, class, study, gender, isFree) VALUES "
-               "('علي', 3, 'صباحي', 'ذكر', 1), ('زينب', 3, 'صباحي', 'أنثى', 0), ('نور', 3, 'مسائي', 'أنثى', 0)");
-    test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
-               "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 3)");
-    test::exec("INSERT INTO attendance (date, time, year, user, course) VALUES "
-               "('2025-01-15', '08:00:00', '2025', 1, 1), ('2025-01-10', '08:00:00', '2025', 2, 1)");
-    test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES "
-               "(50000, 'د.ع', 30, 1, 1), (100, '$', 20, 1, 1), (20000, 'د.ع', 10, 2, 1)");
-    test::exec("INSERT INTO subscribe (student, cycles) VALUES (2, 1), (3, 1)");
-    test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) VALUES "
-               "(2, 1, 30000, 'د.ع', 'نقدي', '2025', '2025-01-03 10:00:00'), "
-               "(2, 2, 40, '$', 'نقدي', '2025', '2025-01-04 10:00:00'), "
-               "(3, 3, 20000, 'د.ع', 'نقدي', '2025', '2024-12-04 10:00:00')");
-    test::exec("INSERT INTO expenses (category, amount) VALUES ('كهرباء', 1250)");
-    test::exec("INSERT INTO degree (title, course, state) VALUES ('الشهر الاول', 1, 0)");
-    test::exec("INSERT INTO degree_send (student, degree, toNumber) VALUES (1, 1, '0770'), (1, 1, '0780')");
 }
 
 } // namespace
@@ -69,6 +49,7 @@ private slots:
 
     void cleanup()
     {
+        QThreadPool::globalInstance()->waitForDone();
         m_clock.reset();
         m_docs.reset();
     }
@@ -78,7 +59,7 @@ private slots:
         Dashboard page;
         page.resize(1200, 800);
         page.show();
-        QVERIFY(!page.isLoading());
+        QTRY_VERIFY(!page.isLoading());
         QCOMPARE(tileValues(page), QStringList(9, QStringLiteral("0")));
         QCOMPARE(page.teacherEarnings()->list()->model()->rowCount(), 0);
         QCOMPARE(page.charts()->degreeList()->model()->rowCount(), 0);
@@ -89,10 +70,11 @@ private slots:
 
     void showsFiguresEarningsAndDegrees()
     {
-        fillInstitute();
+        test::fillDashboardInstitute();
         Dashboard page;
         page.resize(1200, 800);
         page.show();
+        QTRY_VERIFY(!page.isLoading());
         QAbstractItemModelTester earningsTester(page.teacherEarnings()->list()->model());
         QAbstractItemModelTester degreesTester(page.charts()->degreeList()->model());
 
@@ -132,9 +114,10 @@ private slots:
         page.resize(1200, 800);
         page.show();
         QVERIFY(page.isWide());
+        QTRY_VERIFY(!page.isLoading());
         test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
         page.findChild<QToolButton *>(QStringLiteral("refreshButton"))->click();
-        QCOMPARE(page.totals()->tiles().at(2)->value(), QStringLiteral("1"));
+        QTRY_COMPARE(page.totals()->tiles().at(2)->value(), QStringLiteral("1"));
 
         page.resize(500, 800);
         QVERIFY(!page.isWide());
@@ -142,6 +125,53 @@ private slots:
         QCOMPARE(page.totals()->tiles().at(2)->value(), QStringLiteral("1"));
         page.resize(900, 800);
         QVERIFY(page.isWide());
+    }
+
+    void showsBusyUntilTheFiguresArrive()
+    {
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        Dashboard page;
+        page.resize(1200, 800);
+        page.show();
+        auto *busy = page.findChild<QWidget *>(QStringLiteral("dashboardProgress"));
+        auto *body = page.findChild<QWidget *>(QStringLiteral("dashboardBody"));
+        QVERIFY(page.isLoading());
+        QVERIFY(busy->isVisible());
+        QTRY_VERIFY(body->isVisible());
+        QVERIFY(!page.isLoading());
+        QCOMPARE(page.totals()->tiles().at(2)->value(), QStringLiteral("1"));
+    }
+
+    void returningRecomputesOnlyAfterAChange()
+    {
+        Dashboard page;
+        page.resize(1200, 800);
+        page.show();
+        QTRY_VERIFY(!page.isLoading());
+        const quint64 shown = DashboardCache::shared().generation();
+
+        // Back on the page with nothing changed: the kept figures, nothing computed.
+        page.hide();
+        page.show();
+        QVERIFY(!page.isLoading());
+        QCOMPARE(DashboardCache::shared().generation(), shown);
+
+        page.hide();
+        test::exec("INSERT INTO expenses (category, amount) VALUES ('كهرباء', 1250)");
+        page.show();
+        QTRY_COMPARE(page.totals()->tiles().at(8)->value(), QStringLiteral("1,250"));
+    }
+
+    void anAnswerAfterThePageIsGoneIsDropped()
+    {
+        DashboardCache::shared().clear();
+        auto *page = new Dashboard;
+        page->show();
+        QVERIFY(page->isLoading());
+        delete page;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(DashboardCache::shared().rows().isEmpty());
     }
 
 private:

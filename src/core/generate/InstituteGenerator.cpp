@@ -73,6 +73,8 @@ bool InstituteGenerator::sizeNamed(const QString &name, InstituteSize *size)
         *size = {20000, 200, 12, 1000, 2000, 60000, 200000, 3000000, 500, 50000, 2000};
     else if (name == QLatin1String("crowd")) // the search on 100,000 students; the history stays small
         *size = {100000, 200, 12, 1000, 2000, 60000, 60000, 300000, 100, 10000, 500};
+    else if (name == QLatin1String("decade")) // an institute that kept its file for ten years
+        *size = {100000, 1000, 12, 5000, 10000, 300000, 1000000, 15000000, 2500, 250000, 10000, 10};
     else
         return false;
     return true;
@@ -91,6 +93,7 @@ void InstituteGenerator::generate(const QString &file) const
         throw std::runtime_error("the file exists already");
     std::unique_ptr<SQLite::Database> db = DatabaseManager::instance().openFile(file);
     std::mt19937_64 random(m_seed);
+    const int years = std::max(1, m_size.years);
     auto pick = [&random](int count) { return int(std::uniform_int_distribution<int>(0, count - 1)(random)); };
     auto chance = [&random](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
 
@@ -136,7 +139,7 @@ void InstituteGenerator::generate(const QString &file) const
             insert.bind(4, "بغداد");
             insert.bind(5, kSubjects[i % 12]);
             insert.bind(6, "بكالوريوس");
-            insert.bind(7, stamp(5 * 365));
+            insert.bind(7, stamp(years * 365));
             insert.exec();
             insert.reset();
         }
@@ -145,7 +148,7 @@ void InstituteGenerator::generate(const QString &file) const
         SQLite::Statement insert(*db, "INSERT INTO subjects (sub_title, date) VALUES (?, ?)");
         for (int i = 0; i < m_size.subjects; ++i) {
             insert.bind(1, i < 12 ? std::string(kSubjects[i]) : utf8(QStringLiteral("مادة %1").arg(i + 1)));
-            insert.bind(2, stamp(5 * 365));
+            insert.bind(2, stamp(years * 365));
             insert.exec();
             insert.reset();
         }
@@ -179,7 +182,7 @@ void InstituteGenerator::generate(const QString &file) const
             insert.bind(8, female ? "أنثى" : "ذكر");
             insert.bind(9, utf8(chance(0.9) ? QString::number(100000 + i) : QStringLiteral("null")));
             insert.bind(10, chance(0.05) ? 1 : 0);
-            const QDate joined = m_lastDay.addDays(-pick(5 * 365));
+            const QDate joined = m_lastDay.addDays(-pick(years * 365));
             insert.bind(11, utf8(joined.toString(Qt::ISODate) + QStringLiteral(" 09:00:00")));
             insert.exec();
             insert.reset();
@@ -205,7 +208,7 @@ void InstituteGenerator::generate(const QString &file) const
             insert.bind(6, groupSection(group));
             insert.bind(7, 1 + pick(m_size.teachers));
             insert.bind(8, groupLevel(group));
-            insert.bind(9, stamp(5 * 365));
+            insert.bind(9, stamp(years * 365));
             insert.exec();
             insert.reset();
             courses.push_back({db->getLastInsertRowid(), group, kDayNumbers[day]});
@@ -221,7 +224,7 @@ void InstituteGenerator::generate(const QString &file) const
         for (int i = 0; i < m_size.cycles; ++i) {
             const bool dollars = chance(0.2);
             const double cost = dollars ? 50.0 * (1 + pick(6)) : 25000.0 * (1 + pick(8));
-            const QDate start = m_lastDay.addDays(-pick(4 * 365));
+            const QDate start = m_lastDay.addDays(-pick(std::max(1, years - 1) * 365));
             const int days = 30 + pick(60);
             insert.bind(1, utf8(QStringLiteral("دورة %1").arg(i + 1)));
             insert.bind(2, utf8(QString::number(days) + QStringLiteral(" يوم")));
@@ -253,7 +256,7 @@ void InstituteGenerator::generate(const QString &file) const
                 continue;
             insert.bind(1, pair.first);
             insert.bind(2, pair.second);
-            insert.bind(3, stamp(4 * 365));
+            insert.bind(3, stamp(std::max(1, years - 1) * 365));
             insert.exec();
             insert.reset();
             subscriptions.push_back(pair);
@@ -266,7 +269,7 @@ void InstituteGenerator::generate(const QString &file) const
             const auto &[student, cycle] = subscriptions[size_t(pick(int(subscriptions.size())))];
             const double cost = cycleCost[size_t(cycle - 1)];
             const bool dollars = cost < 1000;
-            const QDate day = m_lastDay.addDays(-pick(5 * 365));
+            const QDate day = m_lastDay.addDays(-pick(years * 365));
             insert.bind(1, student);
             insert.bind(2, cycle);
             insert.bind(3, dollars ? 10.0 * (1 + pick(5)) : 5000.0 * (1 + pick(10)));
@@ -281,8 +284,8 @@ void InstituteGenerator::generate(const QString &file) const
 
     // Attendance: every course meets on its weekday; a few of its group come each time.
     if (!courses.empty() && m_size.attendance > 0) {
-        const QDate first = m_lastDay.addDays(-5 * 365);
-        const int64_t meetingsPerCourse = 5 * 52;
+        const QDate first = m_lastDay.addDays(-years * 365);
+        const int64_t meetingsPerCourse = years * 52;
         const int64_t meetings = int64_t(courses.size()) * meetingsPerCourse;
         const double perMeeting = double(m_size.attendance) / double(meetings);
         SQLite::Statement insert(*db, "INSERT INTO attendance (date, time, year, user, course) VALUES (?, ?, ?, ?, ?)");
@@ -367,7 +370,8 @@ void InstituteGenerator::generate(const QString &file) const
             insert.bind(1, kCategories[pick(7)]);
             insert.bind(2, 10000.0 * (1 + pick(50)));
             insert.bind(3, "");
-            insert.bind(4, utf8(m_lastDay.addDays(-pick(5 * 365)).toString(Qt::ISODate) + QStringLiteral(" 12:00:00")));
+            const QDate day = m_lastDay.addDays(-pick(years * 365));
+            insert.bind(4, utf8(day.toString(Qt::ISODate) + QStringLiteral(" 12:00:00")));
             insert.exec();
             insert.reset();
         }

@@ -1,13 +1,19 @@
 #include "app/Clock.h"
 #include "db/DatabaseManager.h"
-#include "store/MoneyRules.h"
+#include "store/DashboardCache.h"
 
 #include <QDebug>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <limits>
+#include <map>
+#include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace calvetra {
 
@@ -36,6 +42,13 @@ QVariant idValue(const QString &id)
     return ok ? QVariant(number) : QVariant(id);
 }
 
+// The smallest text above every text that begins with `prefix` (an ASCII date prefix).
+std::string nextPrefix(std::string prefix)
+{
+    ++prefix.back();
+    return prefix;
+}
+
 // Figures that are one statement without values.
 const char *plainFigure(const QString &kind)
 {
@@ -58,10 +71,12 @@ const char *plainFigure(const QString &kind)
 }
 
 // Payments are summed per cycle and currency first, so the joins that follow touch a few hundred
-// groups rather than every payment.
+// groups rather than every payment. A date begins with the month (or year) exactly when it lies
+// between it and the next prefix (?3, ?4: the last character one higher), comparing bytes as the
+// column does; comparing costs far less than cutting a substring out of every payment.
 const char *const kEarningsSql = "WITH paid AS (SELECT cycles, currency, SUM(money) AS total, "
-                                 "SUM(CASE WHEN substr(date, 1, 7) = ?1 THEN money ELSE 0 END) AS monthly, "
-                                 "SUM(CASE WHEN substr(date, 1, 4) = ?2 THEN money ELSE 0 END) AS yearly "
+                                 "SUM(CASE WHEN date >= ?1 AND date < ?3 THEN money ELSE 0 END) AS monthly, "
+                                 "SUM(CASE WHEN date >= ?2 AND date < ?4 THEN money ELSE 0 END) AS yearly "
                                  "FROM pay GROUP BY cycles, currency) "
                                  "SELECT paid.currency AS currency, t.teach_id AS teacher, t.fullname AS teacher_name, "
                                  "c.percentage AS percentage, s.sub_title AS subject_title, "
@@ -76,64 +91,209 @@ const char *const kEarningsSql = "WITH paid AS (SELECT cycles, currency, SUM(mon
                                  "ORDER BY t.teach_id, paid.currency, s.sub_title, c.percentage";
 
 // Each teacher is owed what the cycle report calls its cycles' remaining revenue: every
-// subscriber's debt by the shared money rules. Teachers who are owed nothing (or were overpaid)
-// do not lower the total.
-QString requiredSql()
+// subscriber's debt by the shared money rules (money::kSubscribers, kPaidPairs and kOwed: a distinct
+// subscriber of an existing student and cycle owes the cycle's cost less what the student paid for
+// it, a free one nothing). Teachers who are owed nothing (or were overpaid) do not lower the total.
+//
+// SQLite would look every subscriber up in the students and in the grouped payments one at a time,
+// seconds on ten years of an institute; here the subscribers and the payments per (cycle, student)
+// are walked side by side in that order, and the sums are taken as SQL's SUM takes them (nothing
+// until a value comes).
+Rows requiredRows(SQLite::Database &db)
 {
-    return QStringLiteral("WITH enrolled AS (") + QLatin1String(money::kSubscribers) +
-           QStringLiteral("), paid AS (") + QLatin1String(money::kPaidPairs) +
-           QStringLiteral(" GROUP BY cycles, student), owed AS (SELECT c.teacher AS teacher, SUM(") +
-           QLatin1String(money::kOwed) +
-           QStringLiteral(") AS amount FROM enrolled e JOIN cycles c ON c.cycle_id = e.cycles "
-                          "LEFT JOIN paid p ON p.cycles = e.cycles AND p.student = e.student GROUP BY c.teacher) "
-                          "SELECT SUM(amount) AS total_amount_required FROM owed WHERE amount > 0");
+    std::unordered_map<int64_t, bool> freeStudent; // every student, and whether free
+    {
+        SQLite::Statement query(db, "SELECT stud_id, CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student");
+        while (query.executeStep())
+            freeStudent.emplace(query.getColumn(0).getInt64(), query.getColumn(1).getInt() == 1);
+    }
+    // Teachers in the order GROUP BY meets them: by id (any other value after, by its text).
+    using Teacher = std::pair<int64_t, std::string>;
+
+    struct Cycle
+    {
+        Teacher teacher;
+        double cost;
+    };
+
+    std::unordered_map<int64_t, Cycle> cycles;
+    {
+        SQLite::Statement query(db, "SELECT cycle_id, teacher, cost FROM cycles");
+        while (query.executeStep()) {
+            const SQLite::Column teacher = query.getColumn(1);
+            const bool whole = teacher.getType() == SQLITE_INTEGER;
+            cycles.emplace(query.getColumn(0).getInt64(),
+                           Cycle{{whole ? teacher.getInt64() : std::numeric_limits<int64_t>::max(),
+                                  whole ? std::string() : teacher.getString()},
+                                 query.getColumn(2).getDouble()});
+        }
+    }
+
+    // Only whole-number ids can meet a student or a cycle.
+    auto pairOf = [](SQLite::Statement &query, std::pair<int64_t, int64_t> *key) {
+        if (query.getColumn(0).getType() != SQLITE_INTEGER || query.getColumn(1).getType() != SQLITE_INTEGER)
+            return false;
+        *key = {query.getColumn(0).getInt64(), query.getColumn(1).getInt64()};
+        return true;
+    };
+    SQLite::Statement subscribers(db, "SELECT cycles, student FROM subscribe GROUP BY cycles, student "
+                                      "ORDER BY cycles, student");
+    SQLite::Statement paid(db, "SELECT cycles, student, SUM(money) FROM pay GROUP BY cycles, student "
+                               "ORDER BY cycles, student");
+    bool paidLeft = paid.executeStep();
+    std::pair<int64_t, int64_t> paidKey;
+    auto nextPaid = [&] {
+        while (paidLeft && !pairOf(paid, &paidKey))
+            paidLeft = paid.executeStep();
+    };
+    nextPaid();
+
+    struct Owed
+    {
+        double amount = 0;
+        bool any = false;
+    };
+
+    std::map<Teacher, Owed> owed;
+    std::pair<int64_t, int64_t> key;
+    while (subscribers.executeStep()) {
+        if (!pairOf(subscribers, &key))
+            continue;
+        while (paidLeft && paidKey < key) {
+            paidLeft = paid.executeStep();
+            nextPaid();
+        }
+        const auto student = freeStudent.find(key.second);
+        const auto cycle = cycles.find(key.first);
+        if (student == freeStudent.end() || cycle == cycles.end())
+            continue;
+        Owed &teacher = owed[cycle->second.teacher];
+        teacher.any = true;
+        if (student->second)
+            continue;
+        double paidAmount = 0;
+        if (paidLeft && paidKey == key && !paid.getColumn(2).isNull())
+            paidAmount = paid.getColumn(2).getDouble();
+        teacher.amount += cycle->second.cost - paidAmount;
+    }
+
+    QVariant total;
+    double sum = 0;
+    for (const auto &[teacher, amount] : owed) {
+        if (amount.any && amount.amount > 0) {
+            sum += amount.amount;
+            total = sum;
+        }
+    }
+    return {Row{{QStringLiteral("total_amount_required"), total}}};
 }
 
 // A degree's pie counts students, not sendings: a student reached on both phones (or twice on one)
-// is sent once, and sent plus not sent is the size of the class.
+// is sent once, and sent plus not sent is the size of the class. The degrees come with the size of
+// their class; who was sent is counted beside them (see degreeRows).
 const char *const kDegreeSql =
-    "WITH sizes AS (SELECT class, COUNT(*) AS students FROM student GROUP BY class), "
-    "sent AS (SELECT ds.degree AS degree, COUNT(DISTINCT ds.student) AS students FROM degree_send ds "
-    "JOIN degree d ON d.degree_id = ds.degree JOIN courses co ON co.cour_id = d.course "
-    "JOIN student st ON st.stud_id = ds.student AND st.class = co.class GROUP BY ds.degree) "
+    "WITH sizes AS (SELECT class, COUNT(*) AS students FROM student GROUP BY class) "
     "SELECT d.degree_id AS degree_id, d.title AS title, d.state AS state, cl.class_title AS class_title, "
-    "IFNULL(sent.students, 0) AS sent_count, "
-    "IFNULL(sizes.students, 0) - IFNULL(sent.students, 0) AS not_sent_count "
+    "IFNULL(sizes.students, 0) AS class_size "
     "FROM degree d JOIN courses co ON co.cour_id = d.course JOIN classes cl ON cl.class_id = co.class "
-    "LEFT JOIN sizes ON sizes.class = co.class LEFT JOIN sent ON sent.degree = d.degree_id "
+    "LEFT JOIN sizes ON sizes.class = co.class "
     "ORDER BY d.degree_id DESC";
+
+// A class level as SQL compares two of them: a whole number, or nothing that can equal one.
+std::optional<int64_t> level(const SQLite::Column &value)
+{
+    if (value.getType() != SQLITE_INTEGER)
+        return std::nullopt;
+    return value.getInt64();
+}
+
+// The students sent each degree: those of its lecture's class level among its sendings, each once.
+// Joining every sending to its student in SQL looks the students up one at a time; here the levels
+// are read once and the sendings walked in (degree, student) order.
+std::unordered_map<int64_t, int64_t> sentStudents(SQLite::Database &db)
+{
+    std::unordered_map<int64_t, int64_t> studentLevel;
+    {
+        SQLite::Statement query(db, "SELECT stud_id, class FROM student");
+        while (query.executeStep())
+            if (const auto value = level(query.getColumn(1)))
+                studentLevel.emplace(query.getColumn(0).getInt64(), *value);
+    }
+    std::unordered_map<int64_t, int64_t> degreeLevel;
+    {
+        SQLite::Statement query(db,
+                                "SELECT d.degree_id, co.class FROM degree d JOIN courses co ON co.cour_id = d.course");
+        while (query.executeStep())
+            if (const auto value = level(query.getColumn(1)))
+                degreeLevel.emplace(query.getColumn(0).getInt64(), *value);
+    }
+    std::unordered_map<int64_t, int64_t> sent;
+    SQLite::Statement sendings(db, "SELECT degree, student FROM degree_send ORDER BY degree, student");
+    std::optional<std::pair<int64_t, int64_t>> last;
+    while (sendings.executeStep()) {
+        if (sendings.getColumn(0).getType() != SQLITE_INTEGER || sendings.getColumn(1).getType() != SQLITE_INTEGER)
+            continue;
+        const std::pair<int64_t, int64_t> pair{sendings.getColumn(0).getInt64(), sendings.getColumn(1).getInt64()};
+        if (pair == last)
+            continue;
+        last = pair;
+        const auto degree = degreeLevel.find(pair.first);
+        const auto student = studentLevel.find(pair.second);
+        if (degree != degreeLevel.end() && student != studentLevel.end() && degree->second == student->second)
+            ++sent[pair.first];
+    }
+    return sent;
+}
+
+Rows degreeRows(SQLite::Database &db)
+{
+    const std::unordered_map<int64_t, int64_t> sent = sentStudents(db);
+    SQLite::Statement query(db, kDegreeSql);
+    Rows rows = DatabaseManager::_toList(query);
+    for (Row &row : rows) {
+        const auto found = sent.find(row.value(QStringLiteral("degree_id")).toLongLong());
+        const qint64 count = found == sent.end() ? 0 : found->second;
+        row.insert(QStringLiteral("sent_count"), count);
+        row.insert(QStringLiteral("not_sent_count"), row.take(QStringLiteral("class_size")).toLongLong() - count);
+    }
+    return rows;
+}
 
 } // namespace
 
-Rows DatabaseManager::getDashboardData(const QString &kind)
+Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today)
 {
-    SQLite::Database &db = database();
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
 
     if (const char *sql = plainFigure(kind)) {
         SQLite::Statement query(db, sql);
-        return _toList(query);
+        return DatabaseManager::_toList(query);
     }
     if (kind == QLatin1String("atte")) {
         SQLite::Statement query(db, "SELECT COUNT(*) AS Attendance FROM attendance WHERE date = ?");
-        query.bind(1, today.toStdString());
-        return _toList(query);
+        query.bind(1, day.toStdString());
+        return DatabaseManager::_toList(query);
     }
-    if (kind == QLatin1String("requiredEarnings")) {
-        SQLite::Statement query(db, requiredSql().toStdString());
-        return _toList(query);
-    }
+    if (kind == QLatin1String("requiredEarnings"))
+        return requiredRows(db);
     if (kind == QLatin1String("Earnings")) {
         SQLite::Statement query(db, kEarningsSql);
-        query.bind(1, today.left(7).toStdString());
-        query.bind(2, today.left(4).toStdString());
-        return _toList(query);
+        const std::string month = day.left(7).toStdString();
+        const std::string year = day.left(4).toStdString();
+        query.bind(1, month);
+        query.bind(2, year);
+        query.bind(3, nextPrefix(month));
+        query.bind(4, nextPrefix(year));
+        return DatabaseManager::_toList(query);
     }
-    if (kind == QLatin1String("degree_status")) {
-        SQLite::Statement query(db, kDegreeSql);
-        return _toList(query);
-    }
+    if (kind == QLatin1String("degree_status"))
+        return degreeRows(db);
     throw std::invalid_argument(QString(QStringLiteral("Invalid type: ") + kind).toStdString());
+}
+
+Rows DatabaseManager::getDashboardData(const QString &kind)
+{
+    return dashboardRows(database(), kind, Clock::today());
 }
 
 Rows DatabaseManager::fetchAttendanceStats(int classId, const QStringList &classTypes, int lectureId,

@@ -389,15 +389,18 @@ void Backup::setRestartAction(std::function<void()> action)
 
 void Backup::checkInBackground(QWidget *window)
 {
-    auto damage = std::make_shared<QString>();
-    QThread *worker =
-        QThread::create([damage, file = Paths::databaseFile()] { *damage = BackupService::findDamage(file); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, window, [damage, window] {
-        if (!damage->isEmpty())
-            showMessage(kDamagedText, window);
+    // Reading a file of years goes through every page: it waits until the window has shown its first
+    // frames and the home screen its figures, so it never competes with them.
+    QTimer::singleShot(kCheckDelayMs, window, [window, file = Paths::databaseFile()] {
+        auto damage = std::make_shared<QString>();
+        QThread *worker = QThread::create([damage, file] { *damage = BackupService::findDamage(file); });
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        connect(worker, &QThread::finished, window, [damage, window] {
+            if (!damage->isEmpty())
+                showMessage(kDamagedText, window);
+        });
+        worker->start(QThread::LowPriority);
     });
-    worker->start(QThread::LowPriority);
 }
 
 void Backup::_backupDatabase()

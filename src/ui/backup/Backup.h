@@ -18,9 +18,11 @@ public:
     // screen), so that every screen reads the restored file. The shell sets it once.
     static void setRestartAction(std::function<void()> action);
 
-    // Checks the database file on a worker thread with a connection of its own; when it is damaged,
-    // tells the user over `window` and points to this page. Nothing is shown once `window` is gone.
+    // Checks the database file on a worker thread with a connection of its own, kCheckDelayMs after
+    // the call; when it is damaged, tells the user over `window` and points to this page. Nothing is
+    // shown once `window` is gone.
     static void checkInBackground(QWidget *window);
+    static constexpr int kCheckDelayMs = 1500;
 
     // How long a press on the wipe entry must be held.
     static constexpr int kLongPressMs = 600;

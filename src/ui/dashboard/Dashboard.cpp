@@ -1,16 +1,22 @@
 #include "dashboard/Dashboard.h"
 
+#include "app/Clock.h"
 #include "common/AppBar.h"
 #include "dashboard/ChartWidget.h"
 #include "dashboard/TeacherEarnings.h"
 #include "db/DatabaseManager.h"
+#include "store/DashboardCache.h"
 #include "text/Formats.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QPromise>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace calvetra {
@@ -18,11 +24,13 @@ namespace calvetra {
 namespace {
 
 // The first row's value of a figure; a sum over no rows (NULL) reads as nothing.
-QVariant firstValue(const QString &kind, const QString &column)
+QVariant firstValue(const Rows &rows, const QString &column)
 {
-    const Rows rows = DatabaseManager::instance().getDashboardData(kind);
     return rows.isEmpty() ? QVariant() : rows.first().value(column);
 }
+
+// Short updates keep the figures in place; only a wait the eye notices shows the progress indicator.
+constexpr int kBusyDelayMs = 150;
 
 QString countText(const QVariant &value)
 {
@@ -44,6 +52,7 @@ QScrollArea *scrollArea(QWidget *content, QWidget *parent)
 Dashboard::Dashboard(QWidget *parent)
     : QWidget(parent)
     , m_stack(new QStackedWidget(this))
+    , m_busyDelay(new QTimer(this))
     , m_body(new QWidget)
     , m_totals(new StudentDashboard)
     , m_teacherEarnings(new TeacherEarnings)
@@ -56,52 +65,138 @@ Dashboard::Dashboard(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new AppBar(QString(), this, false);
-    bar->addRefreshAction([this] { getData(); });
+    bar->addRefreshAction([this] { getData(true); });
     layout->addWidget(bar);
 
-    auto *busy = new ProgressIndicator;
+    // The figures of a large file take a moment: the indicator stands where the tiles will come.
+    auto *busyPage = new QWidget;
+    auto *busyLayout = new QVBoxLayout(busyPage);
+    busyLayout->setContentsMargins(0, 48, 0, 0);
+    auto *busy = new ProgressIndicator(busyPage, 48);
     busy->setObjectName(QStringLiteral("dashboardProgress"));
-    m_stack->addWidget(busy);
+    busyLayout->addWidget(busy, 0, Qt::AlignHCenter | Qt::AlignTop);
+    busyLayout->addStretch(1);
+    m_stack->addWidget(busyPage);
     m_body->setObjectName(QStringLiteral("dashboardBody"));
     new QHBoxLayout(m_body);
     m_body->layout()->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_body);
     layout->addWidget(m_stack, 1);
 
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(kBusyDelayMs);
+    connect(m_busyDelay, &QTimer::timeout, this, [this] { m_stack->setCurrentIndex(0); });
+
     arrange(width() > kWideWidth);
     getData();
 }
 
-void Dashboard::getData()
+void Dashboard::getData(bool force)
 {
-    m_loading = true;
-    m_stack->setCurrentIndex(0);
+    if (m_running) {
+        m_again = true;
+        m_forceAgain = m_forceAgain || force;
+        return;
+    }
+    DatabaseManager &store = DatabaseManager::instance();
+    DashboardRequest request;
     try {
-        m_figures.students = countText(firstValue(QStringLiteral("student"), QStringLiteral("Student")));
-        m_figures.attendance = countText(firstValue(QStringLiteral("atte"), QStringLiteral("Attendance")));
-        m_figures.teachers = countText(firstValue(QStringLiteral("teacher"), QStringLiteral("Teachers")));
-        m_figures.money = TextMoney(firstValue(QStringLiteral("PayAll"), QStringLiteral("total")));
-        m_earnings = DatabaseManager::instance().getDashboardData(QStringLiteral("Earnings"));
-        m_degrees = DatabaseManager::instance().getDashboardData(QStringLiteral("degree_status"));
-        m_figures.freeStudents = countText(firstValue(QStringLiteral("freeStudent"), QStringLiteral("Student")));
-        m_figures.owed =
-            TextMoney(firstValue(QStringLiteral("requiredEarnings"), QStringLiteral("total_amount_required")));
-        m_figures.cycles = countText(firstValue(QStringLiteral("cycles"), QStringLiteral("total_cycles")));
-        m_figures.subscriptions = countText(firstValue(QStringLiteral("subscribe"), QStringLiteral("total_Subscribe")));
-        m_figures.expenses = TextMoney(firstValue(QStringLiteral("expenses"), QStringLiteral("total_Expenses")));
+        request = DashboardCache::shared().plan(store.database(), store.databasePath(), Clock::today(), force);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Error loading dashboard: ") + QString::fromUtf8(error.what());
+        m_loading = false;
+        redraw();
+        return;
     }
-    m_loading = false;
-    redraw();
+    if (request.kinds.isEmpty()) {
+        // Nothing changed: the page already shows the kept figures, or takes them as they are.
+        if (m_applied != DashboardCache::shared().generation())
+            apply(DashboardCache::shared().rows(), dashboardKinds());
+        return;
+    }
+
+    m_loading = true;
+    m_running = true;
+    if (m_shown)
+        m_busyDelay->start();
+    else
+        m_stack->setCurrentIndex(0);
+    // The watcher is a child of the page: once the page is gone, so is the way back for the answer.
+    auto *watcher = new QFutureWatcher<DashboardAnswer>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
+        const DashboardAnswer answer = watcher->result();
+        watcher->deleteLater();
+        m_running = false;
+        const bool wasCurrent = m_applied == DashboardCache::shared().generation();
+        DashboardCache::shared().take(request, answer);
+        if (!answer.error.isEmpty())
+            qDebug().noquote() << QStringLiteral("Error loading dashboard: ") + answer.error;
+        apply(DashboardCache::shared().rows(), wasCurrent ? answer.rows.keys() : dashboardKinds());
+        if (std::exchange(m_again, false))
+            getData(std::exchange(m_forceAgain, false));
+    });
+    auto promise = std::make_shared<QPromise<DashboardAnswer>>();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, request] {
+        promise->addResult(computeDashboard(request.file, request.kinds, request.today));
+        promise->finish();
+    });
 }
 
-void Dashboard::redraw()
+void Dashboard::apply(const QHash<QString, Rows> &rows, const QStringList &changed)
+{
+    auto has = [&rows](const char *kind) { return rows.contains(QLatin1String(kind)); };
+    auto value = [&rows](const char *kind, const char *column) {
+        return firstValue(rows.value(QLatin1String(kind)), QLatin1String(column));
+    };
+    if (has("student"))
+        m_figures.students = countText(value("student", "Student"));
+    if (has("atte"))
+        m_figures.attendance = countText(value("atte", "Attendance"));
+    if (has("teacher"))
+        m_figures.teachers = countText(value("teacher", "Teachers"));
+    if (has("PayAll"))
+        m_figures.money = TextMoney(value("PayAll", "total"));
+    if (has("Earnings"))
+        m_earnings = rows.value(QStringLiteral("Earnings"));
+    if (has("degree_status"))
+        m_degrees = rows.value(QStringLiteral("degree_status"));
+    if (has("freeStudent"))
+        m_figures.freeStudents = countText(value("freeStudent", "Student"));
+    if (has("requiredEarnings"))
+        m_figures.owed = TextMoney(value("requiredEarnings", "total_amount_required"));
+    if (has("cycles"))
+        m_figures.cycles = countText(value("cycles", "total_cycles"));
+    if (has("subscribe"))
+        m_figures.subscriptions = countText(value("subscribe", "total_Subscribe"));
+    if (has("expenses"))
+        m_figures.expenses = TextMoney(value("expenses", "total_Expenses"));
+    m_applied = DashboardCache::shared().generation();
+    m_loading = false;
+    // The earnings list and the charts are rebuilt only when their rows came again.
+    redraw(!m_shown || changed.contains(QStringLiteral("Earnings")) ||
+           changed.contains(QStringLiteral("degree_status")));
+}
+
+void Dashboard::redraw(bool lists)
 {
     m_totals->setFigures(m_figures);
-    m_teacherEarnings->setRows(m_earnings);
-    m_charts->setData(m_earnings, m_degrees);
+    if (lists) {
+        m_teacherEarnings->setRows(m_earnings);
+        m_charts->setData(m_earnings, m_degrees);
+    }
+    m_busyDelay->stop();
     m_stack->setCurrentIndex(1);
+    m_shown = true;
+}
+
+void Dashboard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back on the page: whatever changed meanwhile is computed again.
+    if (!m_running)
+        getData();
 }
 
 void Dashboard::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,7 @@
 
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 
 namespace calvetra {
 
@@ -22,8 +23,11 @@ class Dashboard : public QWidget
 public:
     explicit Dashboard(QWidget *parent = nullptr);
 
-    // Asks for every figure again, in order; a failure keeps the figures not reached as they were.
-    void getData();
+    // Brings the figures up to date: those that changed since the last look are computed again on a
+    // connection of their own off the window's thread (every one with `force`), the rest come from
+    // the kept figures. A failure keeps the figures not reached as they were. While it runs the
+    // page is loading; a result that arrives after the page is gone is dropped.
+    void getData(bool force = false);
 
     bool isLoading() const { return m_loading; }
 
@@ -45,19 +49,28 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void arrange(bool wide);
-    void redraw();
+    void redraw(bool lists = true);
+    // Shows the kept rows; `changed` names the kinds that came since the page last showed them.
+    void apply(const QHash<QString, Rows> &rows, const QStringList &changed);
 
     DashboardFigures m_figures;
     Rows m_earnings;
     Rows m_degrees;
     bool m_loading = true;
+    bool m_running = false; // a computation is out
+    bool m_again = false;   // asked again while one was out
+    bool m_forceAgain = false;
+    bool m_shown = false;  // figures have been shown once
+    quint64 m_applied = 0; // the cache generation the page shows
     bool m_wide = false;
     bool m_arranged = false;
 
     QStackedWidget *m_stack;
+    QTimer *m_busyDelay;
     QWidget *m_body;
     StudentDashboard *m_totals;
     TeacherEarnings *m_teacherEarnings;

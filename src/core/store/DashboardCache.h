@@ -1,0 +1,86 @@
+#pragma once
+
+#include "db/Rows.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace SQLite {
+class Database;
+}
+
+namespace calvetra {
+
+// The main dashboard's kinds in the order the page asks for them.
+const QStringList &dashboardKinds();
+
+// One kind's rows on any connection, as of `today` (what getDashboardData answers on the shared one).
+// Throws std::invalid_argument for an unknown kind; database errors reach the caller.
+Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today);
+
+// The answers of one computation: the kinds that came, and the failure that stopped it.
+struct DashboardAnswer
+{
+    QHash<QString, Rows> rows;
+    QString error;
+};
+
+// Runs `kinds` in order on read-only connections of its own to `file` (the money owed on a second
+// one beside the rest), each stopping at its first failure. Safe on any thread: it never touches the
+// shared connection.
+DashboardAnswer computeDashboard(const QString &file, const QStringList &kinds, const QDate &today);
+
+// What the file looked like when a plan was made: which connection, how often this connection
+// wrote each table the dashboard reads, SQLite's count of everyone else's commits, and the day.
+struct DashboardStamp
+{
+    QString file;
+    qint64 token = 0;
+    qint64 dataVersion = -1;
+    QDate today;
+    QHash<QString, qint64> writes; // table → writes
+};
+
+// The work a plan asks for: the kinds to recompute (none when the kept figures are current).
+struct DashboardRequest
+{
+    QString file;
+    QDate today;
+    QStringList kinds;
+    DashboardStamp stamp;
+};
+
+// The last figures of the main dashboard, kept so a return to the home screen recomputes only what
+// changed. Connection-local triggers count the shared connection's writes per table, since
+// PRAGMA data_version does not move for a connection's own commits; data_version tells about every
+// other connection (the admin tool, any SQLite tool), and then every kind is computed again. A new
+// connection, another file or another day (today's attendance, this month's earnings) also count
+// as changes. Used from the window's thread only.
+class DashboardCache
+{
+public:
+    static DashboardCache &shared();
+
+    // Compares the file with the kept figures. `force` asks for every kind. Throws on a database error.
+    DashboardRequest plan(SQLite::Database &db, const QString &file, const QDate &today, bool force = false);
+
+    // Keeps what a computation for `request` answered; kinds it did not answer stay as they were.
+    void take(const DashboardRequest &request, const DashboardAnswer &answer);
+
+    // The kept rows of each kind answered so far.
+    const QHash<QString, Rows> &rows() const { return m_rows; }
+
+    // Moves on whenever the kept rows change, so a page can tell it already shows them.
+    quint64 generation() const { return m_generation; }
+
+    void clear();
+
+private:
+    QHash<QString, Rows> m_rows;
+    QHash<QString, DashboardStamp> m_stamps; // kind → the stamp its rows were computed at
+    quint64 m_generation = 1;
+};
+
+} // namespace calvetra
