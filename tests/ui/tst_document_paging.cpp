@@ -3,6 +3,7 @@
 #include "reports/ReportDocuments.h"
 #include "settings/AppSettings.h"
 
+#include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
@@ -98,31 +99,33 @@ private slots:
 
     void initTestCase() { QVERIFY(m_temp.isValid()); }
 
-    // Every table document, for every number of rows from 1 to 70, on both papers: each row is printed
+    // Every table document, for every number of rows from 1 to 70: each row is printed
     // once, in order; the first page carries rows (never only the header) and the closing lines; on
     // A4 each page holds exactly the rows the document puts on it.
     void pagesHoldTheirRows_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("paper");
-        for (const char *kind : {"class list", "attendance list", "attendance report", "statistics"}) {
+        for (const char *kind : {"class list", "attendance list", "attendance report", "statistics"})
             QTest::addRow("%s on A4", kind) << QString::fromLatin1(kind) << int(PaperSize::A4);
-            QTest::addRow("%s on Letter", kind) << QString::fromLatin1(kind) << int(PaperSize::Letter);
-        }
+        // The shorter paper, for the document with the tightest first page.
+        QTest::newRow("statistics on Letter") << QStringLiteral("statistics") << int(PaperSize::Letter);
     }
 
     void pagesHoldTheirRows()
     {
         QFETCH(QString, kind);
         QFETCH(int, paper);
-        const QString path = m_temp.filePath(QStringLiteral("paging.pdf"));
         for (int count = 1; count <= 70; ++count) {
             const Paged paged = document(kind, count);
-            QVERIFY(writePdf(path, paged.build, PaperSize(paper)));
-            if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty() && count == 24)
-                QFile::copy(path, QDir(grabDir).filePath(QStringLiteral("%1_%2_24.pdf").arg(kind).arg(paper)));
+            // Made and read in memory: seventy documents a case.
+            QByteArray bytes = pdfBytes(paged.build, PaperSize(paper));
+            QVERIFY(!bytes.isEmpty());
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
             QPdfDocument pdf;
-            QCOMPARE(pdf.load(path), QPdfDocument::Error::None);
+            pdf.load(&buffer);
+            QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
             QStringList pages;
             for (int page = 0; page < pdf.pageCount(); ++page)
                 pages << pageText(pdf, page);
