@@ -171,6 +171,10 @@ private slots:
         QCOMPARE(rows[1].value("sub_title").toString(), QStringLiteral("فيزياء عامة"));
         QCOMPARE(QSet<QString>(rows[0].keyBegin(), rows[0].keyEnd()), QSet<QString>({"sub_id", "sub_title", "date"}));
         QCOMPARE(db.deleteSubject(id), 1);
+
+        // Added within the same second: the later one first.
+        test::exec("UPDATE subjects SET date = '2024-02-01 10:00:00'");
+        QCOMPARE(ids(db.getAllSubjects(), "sub_id"), QList<qint64>({2, 1}));
     }
 
     // A delete that other rows still refer to throws and keeps the row; once they are gone it works.

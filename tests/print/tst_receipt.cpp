@@ -100,6 +100,22 @@ private slots:
         QCOMPARE(decodeBarcode(page), QString::number(payId));
     }
 
+    // A name of far more than a line of letters still gives a one-page receipt, under a file name
+    // the disk accepts.
+    void longNameStillMakesTheReceipt()
+    {
+        const QString name = QStringLiteral("عبدالرحمن ").repeated(15).trimmed(); // 135 letters
+        const PrintOutcome outcome = printReceipt(payment(12, name));
+        QVERIFY(outcome.ok());
+        QVERIFY(QFileInfo::exists(outcome.filePath));
+        QVERIFY(QFileInfo(outcome.filePath).fileName().startsWith(QStringLiteral("pay_عبدالرحمن")));
+        QVERIFY(outcome.fileName.endsWith(QStringLiteral(".pdf")));
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(outcome.filePath), QPdfDocument::Error::None);
+        QCOMPARE(pdf.pageCount(), 1);
+        QCOMPARE(decodeBarcode(renderPage(outcome.filePath)), QStringLiteral("12"));
+    }
+
     void linesOfThePayment()
     {
         const PrintOutcome outcome = printReceipt(payment(7, "زينب علي"));

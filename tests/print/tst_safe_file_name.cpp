@@ -1,7 +1,9 @@
 #include "text/SafeFileName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace calvetra;
@@ -54,6 +56,43 @@ private slots:
         QCOMPARE(joined.absolutePath(), folder.absolutePath());
         QCOMPARE(joined.fileName(), result);
     }
+
+    // A name too long for a file system is cut at a whole character and keeps its extension.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        const QString arabic = QString(130, QChar(0x0639)); // 130 letters, 260 bytes
+        QTest::newRow("receipt of a long name") << "pay_" + arabic + ".pdf" << "pay_ععع"
+                                                << "ع.pdf";
+        QTest::newRow("emoji at the cut") << QString("a") + QString::fromUtf8("😀").repeated(60) + ".pdf" << "a😀"
+                                          << "😀.pdf";
+        QTest::newRow("no extension") << QString(300, QLatin1Char('x')) << "xxx"
+                                      << "xxx";
+        QTest::newRow("cut before a space") << QString(199, QLatin1Char('x')) + " y" + QString(50, QLatin1Char('z'))
+                                            << "xxx"
+                                            << "xxx";
+    }
+
+    void longNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QString result = safeFileName(name);
+        QVERIFY(result.toUtf8().size() <= 200);
+        QVERIFY(result.toUtf8().size() > 190);
+        QVERIFY(result.startsWith(start));
+        QVERIFY2(result.endsWith(end), qPrintable(result.right(8)));
+        QVERIFY(!result.back().isHighSurrogate());
+        QCOMPARE(QString::fromUtf8(result.toUtf8()), result); // whole characters only
+        QFile file(QDir(m_temp.path()).filePath(result));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+private:
+    QTemporaryDir m_temp;
 };
 
 QTEST_GUILESS_MAIN(TestSafeFileName)

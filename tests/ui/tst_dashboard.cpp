@@ -3,6 +3,7 @@
 #include "dashboard/ChartWidget.h"
 #include "dashboard/ClipRRectBuilder.h"
 #include "dashboard/Dashboard.h"
+#include "dashboard/EarningsBars.h"
 #include "dashboard/TeacherEarnings.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
@@ -10,10 +11,10 @@
 #include "store/DashboardCache.h"
 
 #include <QAbstractItemModelTester>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChartView>
 #include <QThreadPool>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -95,10 +96,7 @@ private slots:
                          QStringLiteral("الارباح الشهرية: 40 $"), QStringLiteral("نسبة المعهد الشهرية (20%): 8 $"),
                          QStringLiteral("الارباح السنوية: 40 $"), QStringLiteral("نسبة المعهد الكلية (20%): 8 $")}));
         QVERIFY(page.charts()->barChart()->isVisibleTo(&page));
-        const auto series = page.charts()->barChart()->chart()->series();
-        QCOMPARE(series.size(), 1);
-        QCOMPARE(static_cast<QBarSeries *>(series.first())->barSets().first()->count(), 3);
-        QCOMPARE(page.charts()->height(), 800);
+        QCOMPARE(page.charts()->barChart()->count(), 3);
 
         // The student reached on both phones counts once: 1 sent, 2 not sent of the level's 3.
         QCOMPARE(page.charts()->degreeList()->model()->rowCount(), 1);
@@ -106,6 +104,55 @@ private slots:
                  (QStringList{QStringLiteral("درجة: الشهر الاول"), QStringLiteral("الحالة: غير مكتملة"),
                               QStringLiteral("عدد الطلاب الذين تم إرسال درجاتهم: 1"),
                               QStringLiteral("عدد الطلاب الذين لم يتم إرسال درجاتهم: 2")}));
+    }
+
+    // At 1366 pixels a long name keeps most of its letters on two lines, ends with "…" and is given
+    // whole in the tooltip; the chart column is the one thing that scrolls.
+    void teacherNamesReadableWithOneScrollBar()
+    {
+        const QString longName = QStringLiteral("عبد الرحمن محمد عبد الله الحسيني البغدادي الكربلائي النجفي البصري "
+                                                "الموصلي الأنباري الديالي");
+        test::exec("INSERT INTO teachers (fullname) VALUES ('" + longName + "'), ('<b>هدى</b>')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES "
+                   "(50000, 'د.ع', 30, 1, 1), (20000, 'د.ع', 10, 2, 1)");
+        test::exec("INSERT INTO student (fullname, class, study, gender) VALUES ('علي', 3, 'صباحي', 'ذكر')");
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) VALUES "
+                   "(1, 1, 30000, 'د.ع', 'نقدي', '2025', '2025-01-03 10:00:00'), "
+                   "(1, 2, 20000, 'د.ع', 'نقدي', '2025', '2025-01-04 10:00:00')");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) "
+                   "VALUES (1, 'الأحد', 'صباحي', 'A', 1, 3)");
+        for (int i = 0; i < 12; ++i)
+            test::exec(QStringLiteral("INSERT INTO degree (title, course, state) VALUES ('درجة %1', 1, 0)").arg(i));
+        Dashboard page;
+        page.resize(1366, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        EarningsBars *bars = page.charts()->barChart();
+        QCOMPARE(bars->count(), 2);
+        QCOMPARE(bars->fullName(0), longName);
+        const QString shown = bars->shownName(0);
+        QVERIFY2(shown.size() >= 30, qPrintable(shown));
+        QVERIFY(shown.endsWith(QStringLiteral("…")));
+        // The letter before "…" keeps its joined form through a zero-width joiner.
+        QVERIFY(longName.startsWith(shown.chopped(1).remove(QChar(0x200D))));
+        QVERIFY(bars->nameRect(0).width() >= 150);
+        // A short name is shown whole, as written.
+        QCOMPARE(bars->shownName(1), QStringLiteral("<b>هدى</b>"));
+
+        // Every degree card is in the column at full height; only the column's bar scrolls.
+        CardListView *degrees = page.charts()->degreeList();
+        QCOMPARE(degrees->model()->rowCount(), 12);
+        QVERIFY(degrees->height() >= 12 * degrees->sizeHintForRow(0));
+        QVERIFY(!degrees->verticalScrollBar()->isVisible());
+        int scrolling = 0;
+        for (QScrollArea *area : page.findChildren<QScrollArea *>())
+            if (area->isAncestorOf(page.charts()) && area->verticalScrollBar()->isVisible())
+                ++scrolling;
+        QCOMPARE(scrolling, 1);
+        if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
+            page.grab().save(QDir(grabDir).filePath(QStringLiteral("dashboard_1366.png")));
     }
 
     void reloadsAndFollowsTheWidth()

@@ -379,6 +379,35 @@ private slots:
         QCOMPARE(cardButtons(list, rowOf(list, QStringLiteral("زينب علي"))), (QStringList{"whatsapp1", "whatsapp2"}));
     }
 
+    // A phone stored as "null" or blanks is no number: not offered, and an old sending to "null"
+    // marks nobody. Confirming one number marks that number only.
+    void nullPhonesAreNotOffered()
+    {
+        Institute institute;
+        test::exec("INSERT INTO student (fullname, class, study, classType, gender, phone1, phone2) VALUES "
+                   "('سارة', 2, 'صباحي', 'A', 'أنثى', 'null', '07722222222'), "
+                   "('ليث', 2, 'صباحي', 'A', 'ذكر', 'null', ' ')");
+        institute.addDegree(QStringLiteral("شهر"));
+        test::exec("INSERT INTO degree_send (student, degree, toNumber) VALUES (4, 1, 'null')");
+        DegreeSend *send = institute.openFirstDegree();
+        CardListView *list = sendList(send);
+        const QString sara = QStringLiteral("سارة");
+        const QString laith = QStringLiteral("ليث");
+        QCOMPARE(cardButtons(list, rowOf(list, sara)), QStringList{"whatsapp2"});
+        QCOMPARE(cardButtons(list, rowOf(list, laith)), QStringList());
+        QCOMPARE(cardButtons(list, rowOf(list, QStringLiteral("حسن جاسم"))), QStringList());
+        for (const Row &row : list->rowModel()->rows())
+            QVERIFY(row.value(QStringLiteral("ds_id_phone1")).isNull());
+
+        setDialogHook([](QDialog *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click(); });
+        QVERIFY(clickCardButton(list, rowOf(list, sara), QStringLiteral("whatsapp2")));
+        QCOMPARE(m_catcher.urls.size(), 1);
+        QVERIFY(m_catcher.urls.first().toString().contains(QStringLiteral("07722222222")));
+        QCOMPARE(cardButtons(list, rowOf(list, sara)), QStringList());
+        QCOMPARE(cardButtons(list, rowOf(list, QStringLiteral("زينب علي"))), (QStringList{"whatsapp1", "whatsapp2"}));
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM degree_send WHERE toNumber = '07722222222'"), 1);
+    }
+
     void unopenableLinkRecordsNothing()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("whatsapp"));

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
+#include "app/Paths.h"
 #include "common/Dialogs.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
+#include "settings/Preferences.h"
 #include "shell/About.h"
 #include "shell/AboutDetails.h"
 #include "shell/AdminPanel.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -331,12 +334,15 @@ private slots:
     {
         Shell shell;
         LinkCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        for (const char *scheme : {"tel", "https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
         const auto unset = qScopeGuard([] {
-            QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
-            QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+            for (const char *scheme : {"tel", "https", "file"})
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         });
+        // Two of the maker's entries are filled in; the others are not shown at all.
+        Preferences::setValue(Preferences::kContactPhone, QStringLiteral("+964 770 123 4567"));
+        Preferences::setValue(Preferences::kContactTelegram, QStringLiteral("https://t.me/calvetra"));
 
         click(shell.home()->findChild<QWidget *>(QStringLiteral("aboutButton")));
         QCOMPARE(shell.navigator()->depth(), 2);
@@ -349,11 +355,30 @@ private slots:
         for (int i = 0; i < 6; ++i)
             QVERIFY(paragraphs.at(i)->plainText().startsWith(openings.at(i)));
 
+        QVERIFY(!shell.inTop<QWidget>(QStringLiteral("contactPictures")));
+        QVERIFY(!shell.inTop<QWidget>(QStringLiteral("contactVideo")));
+        QCOMPARE(shell.inTop<QPushButton>(QStringLiteral("contactPhone"))->text(), QStringLiteral("+964 770 123 4567"));
         click(shell.inTop<QWidget>(QStringLiteral("contactPhone")));
         click(shell.inTop<QWidget>(QStringLiteral("contactTelegram")));
-        QCOMPARE(catcher.urls.size(), 2);
-        QCOMPARE(catcher.urls.at(0).scheme(), QStringLiteral("tel"));
-        QCOMPARE(catcher.urls.at(1).host(), QStringLiteral("t.me"));
+        QCOMPARE(catcher.urls,
+                 (QList<QUrl>{QUrl(QStringLiteral("tel:+9647701234567")), QUrl(QStringLiteral("https://t.me/calvetra"))}));
+
+        // Where the data lives, and the folder opened.
+        const QString folder = Paths::databaseDir();
+        QCOMPARE(shell.inTop<QLabel>(QStringLiteral("dataFolder"))->text(), QDir::toNativeSeparators(folder));
+        click(shell.inTop<QWidget>(QStringLiteral("openDataFolder")));
+        QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(folder));
+
+        // Each bundled font's licence reads in full, then back.
+        click(shell.inTop<QWidget>(QStringLiteral("licence:Cairo")));
+        QCOMPARE(shell.navigator()->depth(), 3);
+        const QString licence = shell.inTop<QPlainTextEdit>(QStringLiteral("licenceText"))->toPlainText();
+        QVERIFY(licence.startsWith(QStringLiteral("Copyright")));
+        QVERIFY(licence.contains(QStringLiteral("SIL OPEN FONT LICENSE Version 1.1")));
+        shell.navigator()->pop();
+        QCOMPARE(shell.navigator()->depth(), 2);
+        for (const QString &family : {QStringLiteral("Tajawal"), QStringLiteral("Noto Kufi Arabic")})
+            QVERIFY(shell.inTop<QWidget>(QStringLiteral("licence:") + family));
 
         click(shell.inTop<QWidget>(QStringLiteral("developerEntry")));
         QCOMPARE(shell.navigator()->depth(), 3);
@@ -361,6 +386,15 @@ private slots:
         QVERIFY(details);
         QCOMPARE(details->tag(), QStringLiteral("1"));
         QVERIFY(details->findChild<QLabel *>(QStringLiteral("detailsTown"))->text().startsWith(QLatin1Char('@')));
+    }
+
+    void aboutWithoutContactsShowsNone()
+    {
+        Shell shell;
+        click(shell.home()->findChild<QWidget *>(QStringLiteral("aboutButton")));
+        for (const char *name : {"contactTelegram", "contactPictures", "contactVideo", "contactPhone"})
+            QVERIFY(!shell.inTop<QWidget>(QString::fromLatin1(name)));
+        QVERIFY(shell.inTop<QWidget>(QStringLiteral("openDataFolder")));
     }
 };
 

@@ -4,6 +4,8 @@
 #include "common/Dialogs.h"
 #include "common/Navigator.h"
 #include "shell/Theme.h"
+#include "common/BottomSheet.h"
+#include "students/StudentCardDelegate.h"
 #include "students/StudentDetails.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <ctime>
 #include <memory>
 
 using namespace calvetra;
@@ -68,6 +71,9 @@ private slots:
 
     void initTestCase()
     {
+        // The registration stamp is UTC; the screen shows Baghdad's day (UTC+3).
+        qputenv("TZ", "Asia/Baghdad");
+        tzset();
         Theme::apply(*qApp);
         Navigator::setAnimationsEnabled(false);
     }
@@ -92,6 +98,9 @@ private slots:
             << QStringList{"التاريخ: 10/02/2025", "التاريخ: 02/01/2025"} << true << "03/09/2024";
         QTest::newRow("postponed without a date") << QVariantMap{{"isDeferred", 1}} << QStringList{"مؤجل الدراسة"}
                                                   << QStringList{"التاريخ: غير محدد"} << false << "03/09/2024";
+        QTest::newRow("late evening stamp is the next local day")
+            << QVariantMap{{"date", "2024-09-03 22:30:00"}} << QStringList{"طالب نشط"} << QStringList{} << false
+            << "04/09/2024";
         QTest::newRow("unparsable date") << QVariantMap{{"date", "أمس"}} << QStringList{"طالب نشط"} << QStringList{}
                                          << false << "تاريخ غير صحيح";
     }
@@ -126,6 +135,11 @@ private slots:
         // No card, no second phone.
         QCOMPARE(value(screen, QStringLiteral("الكود")), QStringLiteral("<none>"));
         QCOMPARE(value(screen, QStringLiteral("الهاتف الثاني")), QStringLiteral("<none>"));
+        // A phone stored as the word "null" or as blanks is no phone either.
+        StudentDetails nullPhones(student({{QStringLiteral("phone1"), QStringLiteral("null")},
+                                           {QStringLiteral("phone2"), QStringLiteral("  ")}}));
+        QCOMPARE(value(nullPhones, QStringLiteral("الهاتف الأول")), QStringLiteral("<none>"));
+        QCOMPARE(value(nullPhones, QStringLiteral("الهاتف الثاني")), QStringLiteral("<none>"));
 
         StudentDetails free(student({{QStringLiteral("isFree"), 1},
                                      {QStringLiteral("code"), QStringLiteral("C-9")},
@@ -138,6 +152,43 @@ private slots:
         StudentDetails paid(student({{QStringLiteral("isFree"), 2}, {QStringLiteral("isSingle"), 5}}));
         QCOMPARE(value(paid, QStringLiteral("حالة الدفع")), QStringLiteral("تم الدفع"));
         QCOMPARE(value(paid, QStringLiteral("نوع الاشتراك")), QStringLiteral("غير محدد"));
+    }
+
+    // A name that looks like markup is shown as the letters it is, on the page and in the sheet.
+    void markupShowsAsText()
+    {
+        const QString name = QStringLiteral("<img width=600 src=x>");
+        const Row row = student({{QStringLiteral("stud_name"), name}, {QStringLiteral("address"), "<b>بغداد</b>"}});
+        StudentDetails screen(row);
+        screen.resize(500, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QCOMPARE(texts(screen, QStringLiteral("studentName")), QStringList{name});
+        QCOMPARE(value(screen, QStringLiteral("العنوان")), QStringLiteral("<b>بغداد</b>"));
+
+        QWidget host;
+        host.resize(500, 700);
+        host.show();
+        BottomSheet *sheet = students::openInfoSheet(&host, row);
+        students::finishInfoSheet(sheet);
+
+        int shown = 0;
+        for (const QWidget *page : {static_cast<const QWidget *>(&screen), static_cast<const QWidget *>(&host)}) {
+            for (const QLabel *label : page->findChildren<QLabel *>()) {
+                if (!label->text().contains(QLatin1Char('<')))
+                    continue;
+                ++shown;
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                // A picture 600 wide would need that much room; the letters need far less.
+                QVERIFY2(label->sizeHint().width() < 400, qPrintable(label->text()));
+            }
+        }
+        QCOMPARE(shown, 4); // the name twice on the page (header and row), the address, the sheet's name line
+        if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty()) {
+            QTest::qWait(1200); // the page fades in
+            screen.grab().save(QDir(grabDir).filePath(QStringLiteral("markup_details.png")));
+            host.grab().save(QDir(grabDir).filePath(QStringLiteral("markup_sheet.png")));
+        }
     }
 
     void titleIsCentred_data()

@@ -252,7 +252,7 @@ private slots:
         QFETCH(bool, edit);
         QFETCH(QString, refusal);
         QFETCH(QString, message);
-        test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, gender) VALUES ('سارة', 3, 'صباحي', 'أنثى')"));
+        test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, classType, gender) VALUES ('سارة', 3, 'صباحي', 'A', 'أنثى')"));
         const Row stored = storedStudent(QStringLiteral("سارة"));
         if (refusal.isEmpty())
             test::exec(QStringLiteral("DELETE FROM student"));
@@ -332,6 +332,52 @@ private slots:
         QCOMPARE(row.value("code").toString(), QString());
         QCOMPARE(row.value("phone1").toString(), QString());
         QCOMPARE(row.value("leftDate").toString(), QStringLiteral("null"));
+    }
+
+    // A stored value outside the form's choices is kept; no stored value is asked for, never saved empty.
+    void editMeetsValuesOutsideItsChoices_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("chosen"); // what the user picks when asked; empty when not asked
+        QTest::newRow("no section") << "classType" << "sectionBox" << QVariant() << "B";
+        QTest::newRow("blank section") << "classType" << "sectionBox" << QVariant("") << "C";
+        QTest::newRow("section of the import") << "classType" << "sectionBox" << QVariant("F") << "";
+        QTest::newRow("blank shift") << "study" << "shiftBox" << QVariant("") << "مسائي";
+        QTest::newRow("other gender text") << "gender" << "genderBox" << QVariant("ذ") << "";
+        QTest::newRow("no gender") << "gender" << "genderBox" << QVariant("null") << "أنثى";
+    }
+
+    void editMeetsValuesOutsideItsChoices()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, box);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, chosen);
+        DatabaseManager::instance().addExcel(3, QStringLiteral("A"), {Row{{"name", "نور"}, {"gender", "ذكر"}}},
+                                             QStringLiteral("صباحي"));
+        test::exec(QStringLiteral("UPDATE student SET %1 = %2")
+                       .arg(column, stored.isNull() ? QStringLiteral("NULL") : "'" + stored.toString() + "'"));
+        Window w;
+        auto *edit = new StudentEdit(storedStudent(QStringLiteral("نور")));
+        SlideRightRoute(edit);
+        auto *combo = child<QComboBox>(edit, box.toLatin1().constData());
+
+        child<QPushButton>(edit, "saveButton")->click();
+        if (chosen.isEmpty()) {
+            QCOMPARE(combo->currentText(), stored.toString());
+            QCOMPARE(popupText(), QStringLiteral("تم تعديل بنجاح"));
+            QCOMPARE(storedStudent(QStringLiteral("نور")).value(column).toString(), stored.toString());
+            return;
+        }
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(popupText(), QStringLiteral("حدد البيانات اولاً"));
+        QCOMPARE(storedStudent(QStringLiteral("نور")).value(column).toString(), stored.toString()); // untouched
+        select(edit, box.toLatin1().constData(), chosen);
+        child<QPushButton>(edit, "saveButton")->click();
+        QCOMPARE(popupText(), QStringLiteral("تم تعديل بنجاح"));
+        QCOMPARE(storedStudent(QStringLiteral("نور")).value(column).toString(), chosen);
     }
 
     void cardReaderFillsTheCode_data()

@@ -162,7 +162,8 @@ void TableDocument::newPage()
 
 void TableDocument::ensureSpace(qreal height)
 {
-    if (height > spaceLeft() && m_cursor > contentRect().top() + 0.5)
+    // A little slack: blocks sized to the exact room left must not tip over on rounding.
+    if (height > spaceLeft() + 0.01 && m_cursor > contentRect().top() + 0.5)
         newPage();
 }
 
@@ -302,6 +303,21 @@ void TableDocument::addText(const QString &text, const TextStyle &style, Qt::Ali
     addLine(TextLine{TextRun{text, style}}, alignment, spacing);
 }
 
+void TableDocument::addTextLine(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal spacing)
+{
+    const QRectF content = contentRect();
+    const qreal height = textHeight(style);
+    ensureSpace(height);
+    drawText(text, style, QRectF(content.left(), m_cursor, content.width(), height),
+             (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    m_cursor += height + spacing;
+}
+
+qreal TableDocument::lineBlockHeight(const TextLine &line, qreal spacing) const
+{
+    return lineHeight(line, contentRect().width()) + spacing;
+}
+
 void TableDocument::addSpace(qreal height)
 {
     m_cursor += height;
@@ -415,34 +431,37 @@ void TableDocument::drawTablePart(const TableData &table, const TableStyle &styl
 void TableDocument::addPagedTable(const TableData &table, const TableStyle &style,
                                   const std::function<void()> &afterFirstPart)
 {
-    const QList<RowRange> ranges = pageRanges(int(table.rows.size()), style.firstPageRows, style.furtherPageRows);
+    const int count = int(table.rows.size());
     QHash<QString, qreal> measured; // natural widths of the body texts, measured once
     const QList<qreal> widths = columnWidths(table, style, contentRect().width(), measured);
+    const int further = qMax(1, style.furtherPageRows);
+
+    // A further page holds its rows at the wished height, lower when that many would not fit.
+    const qreal furtherRow = qMin(style.rowHeight, (contentRect().height() - style.headerHeight) / further);
+    // The first page's rows may come down to the smallest readable row, or to the further pages' rows.
     const qreal smallestRow = style.bodyText.size * 1.2 + 2 * style.cellPadding;
+    const qreal lowestRow = qMin(smallestRow, furtherRow);
+    const auto roomForRows = [&] { return spaceLeft() - style.headerHeight - style.reserveBelowFirstPart; };
+    const auto rowsThatFit = [&] { return int(std::floor(roomForRows() / lowestRow + 1e-6)); };
 
-    // One row height for every page, unless the first page has less room left.
-    qreal rowHeight = style.rowHeight;
-    if (ranges.size() > 1)
-        rowHeight = qMin(rowHeight, (contentRect().height() - style.headerHeight) / style.furtherPageRows);
+    // The first part takes what fits of its rows here; the rest go on to the further pages. Only when
+    // not one row (or, without rows, not the header and what follows) fits does it start a new page.
+    int firstCount = qMin(count, qMax(1, style.firstPageRows));
+    if (count > 0 ? rowsThatFit() < 1 : roomForRows() < 0)
+        ensureSpace(contentRect().height());
+    if (count > 0)
+        firstCount = qMin(firstCount, qMax(1, rowsThatFit()));
 
-    const RowRange first = ranges.first();
-    qreal firstRowHeight = rowHeight;
-    if (first.count() > 0) {
-        const qreal room = spaceLeft() - style.headerHeight - style.reserveBelowFirstPart;
-        if (room / first.count() < smallestRow)
-            newPage();
-        firstRowHeight =
-            qMin(rowHeight, (spaceLeft() - style.headerHeight - style.reserveBelowFirstPart) / first.count());
-    } else {
-        ensureSpace(style.headerHeight);
-    }
-    drawTablePart(table, style, widths, measured, first, firstRowHeight);
+    qreal firstRowHeight = firstCount < count ? furtherRow : style.rowHeight;
+    if (firstCount > 0)
+        firstRowHeight = qMin(firstRowHeight, roomForRows() / firstCount);
+    drawTablePart(table, style, widths, measured, RowRange{0, firstCount}, firstRowHeight);
     if (afterFirstPart)
         afterFirstPart();
 
-    for (qsizetype i = 1; i < ranges.size(); ++i) {
+    for (int begin = firstCount; begin < count; begin += further) {
         newPage();
-        drawTablePart(table, style, widths, measured, ranges[i], rowHeight);
+        drawTablePart(table, style, widths, measured, RowRange{begin, qMin(count, begin + further)}, furtherRow);
     }
 }
 

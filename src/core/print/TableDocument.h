@@ -175,14 +175,21 @@ public:
     void addLine(const TextLine &line, Qt::Alignment alignment = Qt::AlignHCenter, qreal spacing = 4);
     void addText(const QString &text, const TextStyle &style, Qt::Alignment alignment = Qt::AlignHCenter,
                  qreal spacing = 4);
+    // One line that never wraps: a text too wide is made smaller, then cut with "…".
+    void addTextLine(const QString &text, const TextStyle &style, Qt::Alignment alignment = Qt::AlignHCenter,
+                     qreal spacing = 4);
+    // The height that addLine (or addText) takes for a line, with its spacing.
+    qreal lineBlockHeight(const TextLine &line, qreal spacing = 4) const;
     void addSpace(qreal height);
     void addImage(const QImage &image, const QSizeF &size, Qt::Alignment alignment = Qt::AlignHCenter);
     void addQrCode(const QrCode &code, qreal size, Qt::Alignment alignment = Qt::AlignHCenter);
 
     // The whole table at the cursor: its first part with style.firstPageRows rows on this page, then
     // parts of style.furtherPageRows rows, each on a new page under its own header row. Column widths
-    // are the same on every page; rows get lower rather than spill over a page. Without rows only the
-    // header row is drawn. afterFirstPart runs right after the first part, on its page.
+    // are the same on every page; rows get lower rather than spill over a page. When the first part
+    // would not fit even so, it keeps the rows that do and the rest move on to the further pages; a
+    // new page is started first only when not one row fits. Without rows only the header row is
+    // drawn. afterFirstPart runs right after the first part, on its page, in the room the style keeps.
     void addPagedTable(const TableData &table, const TableStyle &style = {},
                        const std::function<void()> &afterFirstPart = {});
 

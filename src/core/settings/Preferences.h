@@ -13,6 +13,11 @@ inline constexpr const char *kEndDate = "end_date";
 inline constexpr const char *kStartTime = "startTime";
 inline constexpr const char *kEndTime = "endTime";
 inline constexpr const char *kLastMoney = "last_money";
+// The maker's contact entries of the About screen; an entry without its key is not shown.
+inline constexpr const char *kContactTelegram = "about/telegram";
+inline constexpr const char *kContactPictures = "about/pictures";
+inline constexpr const char *kContactVideo = "about/video";
+inline constexpr const char *kContactPhone = "about/phone";
 
 // A null QString when the key is absent.
 QString value(const char *key);

@@ -119,15 +119,16 @@ Rows DatabaseManager::fetchDegreeSendStudents(qint64 degreeId)
 {
     SQLite::Database &db = database();
     // Each phone meets at most one sending of the degree (the first recorded), so a number
-    // confirmed twice never lists its student twice.
+    // confirmed twice never lists its student twice. A blank or "null" phone is no number: it
+    // never meets a sending, or one such line would mark every other one as sent.
     SQLite::Statement query(db, "SELECT s.stud_id, s.fullname, s.phone1, s.phone2, "
                                 "ds1.ds_id AS ds_id_phone1, ds1.toNumber AS toNumber_phone1, ds1.date AS date_phone1, "
                                 "ds2.ds_id AS ds_id_phone2, ds2.toNumber AS toNumber_phone2, ds2.date AS date_phone2 "
                                 "FROM student s "
                                 "LEFT JOIN degree_send ds1 ON ds1.ds_id = (SELECT MIN(x.ds_id) FROM degree_send x "
-                                "WHERE x.toNumber = s.phone1 AND x.degree = ?) "
+                                "WHERE x.toNumber = s.phone1 AND x.degree = ? AND TRIM(s.phone1) NOT IN ('', 'null')) "
                                 "LEFT JOIN degree_send ds2 ON ds2.ds_id = (SELECT MIN(y.ds_id) FROM degree_send y "
-                                "WHERE y.toNumber = s.phone2 AND y.degree = ?) "
+                                "WHERE y.toNumber = s.phone2 AND y.degree = ? AND TRIM(s.phone2) NOT IN ('', 'null')) "
                                 "JOIN courses co ON s.class = co.class "
                                 "JOIN degree d ON co.cour_id = d.course "
                                 "WHERE d.degree_id = ? "

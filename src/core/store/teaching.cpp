@@ -98,7 +98,7 @@ int DatabaseManager::deleteTeacher(qint64 teachId)
 Rows DatabaseManager::getAllSubjects()
 {
     SQLite::Database &db = database();
-    SQLite::Statement query(db, "SELECT sub_id, sub_title, date FROM subjects ORDER BY date DESC");
+    SQLite::Statement query(db, "SELECT sub_id, sub_title, date FROM subjects ORDER BY date DESC, sub_id DESC");
     return _toList(query);
 }
 

@@ -3,6 +3,10 @@
 namespace calvetra {
 
 namespace {
+// File systems refuse names over 255 bytes; a long student's name would leave no file at all.
+constexpr qsizetype kMostBytes = 200;
+constexpr qsizetype kLongestExtension = 10;
+
 bool refused(QChar c)
 {
     static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
@@ -10,6 +14,27 @@ bool refused(QChar c)
     const bool bidiOverride =
         (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
     return c.category() == QChar::Other_Control || bidiOverride || forbidden.contains(c);
+}
+
+// Cuts the name to kMostBytes of UTF-8 at a whole character, keeping a short extension.
+QString shortened(const QString &name)
+{
+    if (name.toUtf8().size() <= kMostBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension =
+        dot > 0 && name.size() - dot <= kLongestExtension ? name.mid(dot) : QString();
+    QString stem = name.left(name.size() - extension.size());
+    const qsizetype room = kMostBytes - extension.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    // The cut may leave a dot or a space at the end, which Windows would drop.
+    while (!stem.isEmpty() && (stem.back() == QLatin1Char('.') || stem.back() == QLatin1Char(' ')))
+        stem.chop(1);
+    return (stem.isEmpty() ? QStringLiteral("_") : stem) + extension;
 }
 } // namespace
 
@@ -30,7 +55,7 @@ QString safeFileName(const QString &name)
 
     if (safe.isEmpty())
         safe = QStringLiteral("_");
-    return safe;
+    return shortened(safe);
 }
 
 } // namespace calvetra

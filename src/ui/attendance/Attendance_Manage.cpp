@@ -11,6 +11,7 @@
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/Pickers.h"
+#include "common/PlainLabel.h"
 #include "levels/listOffline.h"
 #include "shell/Theme.h"
 #include "state/Attendance_Provider.h"
@@ -53,7 +54,7 @@ QString sectionsText(const QStringList &sections)
 
 QLabel *label(const QString &text, QWidget *parent, int pointSize = 0, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = plainLabel(text, parent);
     QFont font = l->font();
     if (pointSize > 0)
         font.setPointSize(pointSize);
@@ -361,7 +362,7 @@ QWidget *Attendance_Manage::buildAttendanceStudent()
     m_presentStack = new QStackedWidget(this);
     m_presentStack->setObjectName(QStringLiteral("presentStack"));
     m_presentStack->addWidget(new ProgressIndicator(m_presentStack));
-    auto *empty = new QLabel(QStringLiteral("لا يوجد تسجيل حضور اليوم"), m_presentStack);
+    auto *empty = plainLabel(QStringLiteral("لا يوجد تسجيل حضور اليوم"), m_presentStack);
     empty->setObjectName(QStringLiteral("presentEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     m_presentStack->addWidget(empty);
@@ -593,11 +594,11 @@ void Attendance_Manage::openLectures()
             _dataXProvider.refreshGetCourses(i);
         });
         tileLayout->addWidget(pickButton);
-        tileLayout->addWidget(new QLabel(lecture.value(QStringLiteral("teacher")).toString(), tile));
-        tileLayout->addWidget(new QLabel(lecturePeriod(lecture.value(QStringLiteral("date_start")).toString(),
+        tileLayout->addWidget(plainLabel(lecture.value(QStringLiteral("teacher")).toString(), tile));
+        tileLayout->addWidget(plainLabel(lecturePeriod(lecture.value(QStringLiteral("date_start")).toString(),
                                                        lecture.value(QStringLiteral("date_end")).toString()),
                                          tile));
-        tileLayout->addWidget(new QLabel(lecture.value(QStringLiteral("class_title")).toString() +
+        tileLayout->addWidget(plainLabel(lecture.value(QStringLiteral("class_title")).toString() +
                                              QStringLiteral(" / ") +
                                              lecture.value(QStringLiteral("date_type")).toString() +
                                              QStringLiteral(" / ") + lecture.value(QStringLiteral("classT")).toString(),

@@ -3,6 +3,7 @@
 #include "attendance/AttendanceCards.h"
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "shell/Theme.h"
 
@@ -79,7 +80,7 @@ QLabel *glyphLabel(Glyph glyph, const QColor &color, int size, QWidget *parent)
     QPainter p(&pixmap);
     drawGlyph(&p, QRectF(0, 0, size, size), glyph, color);
     p.end();
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setPixmap(pixmap);
     label->setFixedSize(size, size);
     return label;
@@ -156,7 +157,7 @@ QWidget *countCard(const QString &title, QLabel *count, const QColor &color, Gly
     count->setStyleSheet(QStringLiteral("color: white;"));
     count->setAlignment(Qt::AlignCenter);
     layout->addWidget(count);
-    auto *label = new QLabel(title, card);
+    auto *label = plainLabel(title, card);
     label->setStyleSheet(QStringLiteral("color: white;"));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
@@ -183,14 +184,14 @@ StudentAttendance::StudentAttendance(const QString &studentId, QWidget *parent)
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(glyphLabel(Glyph::CalendarOff, QColor(0x9E, 0x9E, 0x9E), 90, empty), 0, Qt::AlignHCenter);
-    auto *none = new QLabel(QStringLiteral("لا توجد سجلات حضور"), empty);
+    auto *none = plainLabel(QStringLiteral("لا توجد سجلات حضور"), empty);
     none->setObjectName(QStringLiteral("noRecords"));
     QFont heading = none->font();
     heading.setPointSize(16);
     heading.setBold(true);
     none->setFont(heading);
     emptyLayout->addWidget(none, 0, Qt::AlignHCenter);
-    auto *notFound = new QLabel(QStringLiteral("لم يتم العثور على أي سجلات حضور لهذا الطالب"), empty);
+    auto *notFound = plainLabel(QStringLiteral("لم يتم العثور على أي سجلات حضور لهذا الطالب"), empty);
     notFound->setStyleSheet(QStringLiteral("color: #757575;"));
     emptyLayout->addWidget(notFound, 0, Qt::AlignHCenter);
     auto *retry =
@@ -210,21 +211,21 @@ StudentAttendance::StudentAttendance(const QString &studentId, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->addWidget(glyphLabel(Glyph::Person, Theme::primary(), 40, content));
     auto *who = new QVBoxLayout;
-    m_nameLabel = new QLabel(content);
+    m_nameLabel = plainLabel(content);
     m_nameLabel->setObjectName(QStringLiteral("studentName"));
     QFont nameFont = m_nameLabel->font();
     nameFont.setPointSize(15);
     nameFont.setBold(true);
     m_nameLabel->setFont(nameFont);
     who->addWidget(m_nameLabel);
-    who->addWidget(new QLabel(QStringLiteral("رقم الطالب: ") + m_studentId, content));
+    who->addWidget(plainLabel(QStringLiteral("رقم الطالب: ") + m_studentId, content));
     header->addLayout(who, 1);
     layout->addLayout(header);
 
     auto *counts = new QHBoxLayout;
-    m_totalCount = new QLabel(content);
+    m_totalCount = plainLabel(content);
     m_totalCount->setObjectName(QStringLiteral("totalCount"));
-    m_uniqueCount = new QLabel(content);
+    m_uniqueCount = plainLabel(content);
     m_uniqueCount->setObjectName(QStringLiteral("uniqueCount"));
     counts->addWidget(countCard(QStringLiteral("إجمالي السجلات"), m_totalCount, kGreen, Glyph::List, content));
     counts->addWidget(countCard(QStringLiteral("أيام الحضور"), m_uniqueCount, kOrange, Glyph::Calendar, content));
@@ -235,7 +236,7 @@ StudentAttendance::StudentAttendance(const QString &studentId, QWidget *parent)
     box->setStyleSheet(
         QStringLiteral("#detailBox { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     auto *boxLayout = new QVBoxLayout(box);
-    auto *boxTitle = new QLabel(QStringLiteral("سجل الحضور التفصيلي"), box);
+    auto *boxTitle = plainLabel(QStringLiteral("سجل الحضور التفصيلي"), box);
     QFont boxFont = boxTitle->font();
     boxFont.setPointSize(13);
     boxFont.setBold(true);

@@ -4,6 +4,7 @@
 #include "common/AppBar.h"
 #include "common/CardList.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "shell/Theme.h"
 #include "state/Attendance_Provider.h"
@@ -90,7 +91,7 @@ add_Attendance::add_Attendance(const QStringList &classTypes, const QString &cla
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 10, 20, 16);
-    m_count = new QLabel(QStringLiteral("0"), this);
+    m_count = plainLabel(QStringLiteral("0"), this);
     m_count->setObjectName(QStringLiteral("absentCount"));
     m_count->setAlignment(Qt::AlignCenter);
     QFont big = m_count->font();
@@ -98,7 +99,7 @@ add_Attendance::add_Attendance(const QStringList &classTypes, const QString &cla
     big.setBold(true);
     m_count->setFont(big);
     body->addWidget(m_count);
-    auto *hint = new QLabel(QStringLiteral("أختر الطالب الذي لايملك بطاقة"), this);
+    auto *hint = plainLabel(QStringLiteral("أختر الطالب الذي لايملك بطاقة"), this);
     hint->setAlignment(Qt::AlignCenter);
     body->addWidget(hint);
 
@@ -106,7 +107,7 @@ add_Attendance::add_Attendance(const QStringList &classTypes, const QString &cla
     m_stack->setObjectName(QStringLiteral("absentStack"));
     m_stack->setFixedHeight(500);
     m_stack->addWidget(new ProgressIndicator(m_stack));
-    auto *empty = new QLabel(QStringLiteral("!! لا يوجد غياب اليوم"), m_stack);
+    auto *empty = plainLabel(QStringLiteral("!! لا يوجد غياب اليوم"), m_stack);
     empty->setObjectName(QStringLiteral("absentEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(empty);

@@ -6,6 +6,7 @@
 #include "common/CardList.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "common/ShowPDF.h"
 #include "db/DatabaseManager.h"
 #include "shell/Theme.h"
@@ -128,7 +129,7 @@ show_Attendance::show_Attendance(int totalStudent, const QString &subTitle, cons
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(new ProgressIndicator(m_stack));
-    auto *empty = new QLabel(QStringLiteral("لا يوجد بيانات"), m_stack);
+    auto *empty = plainLabel(QStringLiteral("لا يوجد بيانات"), m_stack);
     empty->setObjectName(QStringLiteral("overviewEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(empty);

@@ -5,6 +5,7 @@
 #include "common/AppBar.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "common/Seams.h"
 #include "shell/Theme.h"
 
@@ -65,7 +66,7 @@ public:
         setLayoutDirection(Qt::RightToLeft);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(20, 12, 20, 12);
-        auto *label = new QLabel(text, this);
+        auto *label = plainLabel(text, this);
         label->setObjectName(QStringLiteral("noticeText"));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -257,7 +258,7 @@ QPixmap deleteForever(const QColor &color)
 
 QLabel *text(const QString &value, QWidget *parent, qreal scale = 1.0, bool bold = false)
 {
-    auto *label = new QLabel(value, parent);
+    auto *label = plainLabel(value, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
@@ -356,7 +357,7 @@ Backup::Backup(QWidget *parent)
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(12, 8, 12, 8);
     tileLayout->setSpacing(14);
-    auto *badge = new QLabel(tile);
+    auto *badge = plainLabel(tile);
     badge->setPixmap(storageBadge(Theme::primaryWithAlpha(36), Theme::primary()));
     tileLayout->addWidget(badge);
     auto *lines = new QVBoxLayout;
@@ -369,7 +370,7 @@ Backup::Backup(QWidget *parent)
     subtitle->setStyleSheet(QStringLiteral("color: #625B71;"));
     lines->addWidget(subtitle);
     tileLayout->addLayout(lines, 1);
-    auto *bin = new QLabel(tile);
+    auto *bin = plainLabel(tile);
     bin->setPixmap(deleteForever(kRed));
     tileLayout->addWidget(bin);
     layout->addWidget(tile);

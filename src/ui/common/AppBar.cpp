@@ -1,6 +1,7 @@
 #include "common/AppBar.h"
 
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "shell/Theme.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ QIcon AppBar::glyph(const QString &name, const QColor &color)
 
 AppBar::AppBar(const QString &title, QWidget *screen, bool backArrow)
     : QWidget(screen)
-    , m_title(new QLabel(title, this))
+    , m_title(plainLabel(title, this))
     , m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("AppBar"));

@@ -1,6 +1,7 @@
 #include "common/BottomSheet.h"
 
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -51,7 +52,7 @@ BottomSheet::BottomSheet(QWidget *screen)
 
 QLabel *BottomSheet::addLine(const QString &text)
 {
-    auto *label = new QLabel(text, m_panel);
+    auto *label = plainLabel(text, m_panel);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_content->addWidget(label);

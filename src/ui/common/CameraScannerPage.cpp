@@ -1,5 +1,6 @@
 #include "common/CameraScannerPage.h"
 
+#include "common/PlainLabel.h"
 #include "common/ScannerDecoder.h"
 #include "common/ScannerView.h"
 
@@ -31,7 +32,7 @@ CameraScannerPage::CameraScannerPage(QWidget *parent)
     : QWidget(parent)
     , m_body(new QStackedWidget(this))
     , m_view(new ScannerView(this))
-    , m_status(new QLabel(this))
+    , m_status(plainLabel(this))
     , m_starting(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("CameraScannerPage"));
@@ -41,7 +42,7 @@ CameraScannerPage::CameraScannerPage(QWidget *parent)
     back->setObjectName(QStringLiteral("backButton"));
     back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     back->setAutoRaise(true);
-    auto *title = new QLabel(windowTitle(), this);
+    auto *title = plainLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);

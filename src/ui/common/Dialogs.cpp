@@ -1,5 +1,6 @@
 #include "common/Dialogs.h"
 
+#include "common/PlainLabel.h"
 #include "shell/Theme.h"
 
 #include <QCheckBox>
@@ -20,7 +21,7 @@ std::function<void(QDialog *)> &dialogHook()
 
 QLabel *titleLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(QStringLiteral("dialogTitle"));
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);
@@ -41,7 +42,7 @@ ConfirmationDialog::ConfirmationDialog(const QString &title, const QString &mess
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->addWidget(titleLabel(title, this));
-    auto *text = new QLabel(message, this);
+    auto *text = plainLabel(message, this);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -75,7 +76,7 @@ WipeDialog::WipeDialog(std::function<void()> onConfirm, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->addWidget(titleLabel(QStringLiteral("حذف التخزين"), this));
-    auto *text = new QLabel(QStringLiteral("هل أنت متاكد من حذف التخزين وسيتم حذف كل بيانات قاعدة البيانات بالكامل ؟"),
+    auto *text = plainLabel(QStringLiteral("هل أنت متاكد من حذف التخزين وسيتم حذف كل بيانات قاعدة البيانات بالكامل ؟"),
                             this);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/PlainLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,7 +11,7 @@ namespace calvetra {
 
 ListBody::ListBody(const QString &emptyText, QWidget *parent)
     : QStackedWidget(parent)
-    , m_empty(new QLabel(emptyText, this))
+    , m_empty(plainLabel(emptyText, this))
     , m_list(new CardListView(this))
 {
     auto *busy = new QWidget(this);

@@ -1,5 +1,6 @@
 #include "common/MessagePopup.h"
 
+#include "common/PlainLabel.h"
 #include "shell/Theme.h"
 
 #include <QEvent>
@@ -22,7 +23,7 @@ QPointer<MessagePopup> &shown()
 
 MessagePopup::MessagePopup(const QString &message, QWidget *host)
     : QWidget(host)
-    , m_label(new QLabel(message, this))
+    , m_label(plainLabel(message, this))
 {
     setObjectName(QStringLiteral("MessagePopup"));
     setAttribute(Qt::WA_StyledBackground, false);

@@ -2,6 +2,7 @@
 
 #include "app/Paths.h"
 #include "common/AppBar.h"
+#include "common/PlainLabel.h"
 #include "text/SafeFileName.h"
 
 #include <QComboBox>
@@ -69,7 +70,7 @@ ShowPDF::ShowPDF(const QString &pdfPath, const QString &fileName, DocumentBuilde
     , m_document(new QPdfDocument(this))
     , m_view(new QPdfView(this))
     , m_paperBox(new QComboBox(this))
-    , m_status(new QLabel(this))
+    , m_status(plainLabel(this))
 {
     setObjectName(QStringLiteral("ShowPDF"));
     setWindowTitle(QStringLiteral("Print - طباعة"));

@@ -1,6 +1,7 @@
 #include "courses/CourseForm.h"
 
 #include "common/AppBar.h"
+#include "common/PlainLabel.h"
 #include "courses/TimeField.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
@@ -30,7 +31,7 @@ QHBoxLayout *labelledRow(QComboBox *box, const QString &label, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     row->addWidget(box, 1);
-    auto *text = new QLabel(label, parent);
+    auto *text = plainLabel(label, parent);
     text->setMinimumWidth(70);
     row->addWidget(text);
     return row;
@@ -81,9 +82,9 @@ CourseForm::CourseForm(const QString &buttonText, QWidget *parent)
     auto *classRow = new QHBoxLayout;
     classRow->addStretch();
     classRow->addWidget(m_study);
-    classRow->addWidget(new QLabel(QStringLiteral(" / "), fields));
+    classRow->addWidget(plainLabel(QStringLiteral(" / "), fields));
     classRow->addWidget(m_section);
-    classRow->addWidget(new QLabel(QStringLiteral(" / "), fields));
+    classRow->addWidget(plainLabel(QStringLiteral(" / "), fields));
     classRow->addWidget(m_level);
     classRow->addStretch();
     layout->addLayout(classRow);

@@ -1,6 +1,8 @@
 #include "courses/TimeField.h"
 
 #include "common/Pickers.h"
+#include "common/Dialogs.h"
+#include "common/PlainLabel.h"
 #include "shell/Theme.h"
 #include "text/Formats.h"
 
@@ -38,7 +40,7 @@ TimeField::TimeField(const QString &caption, const QString &hint, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *label = new QLabel(caption, this);
+    auto *label = plainLabel(caption, this);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: #616161;"));
     layout->addWidget(label);

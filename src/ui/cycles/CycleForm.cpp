@@ -4,6 +4,7 @@
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
 #include "common/Pickers.h"
+#include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "text/Formats.h"
@@ -32,7 +33,7 @@ const QDate kLastDay(2100, 1, 1);
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
 }
@@ -78,10 +79,10 @@ QPushButton *dateRow(const char *name, const QString &text, QLabel **value, QWid
                                       "QPushButton:hover { background: #F3EEFB; }"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 4, 12, 4);
-    auto *mark = new QLabel(QStringLiteral("📅"), row);
-    *value = new QLabel(row);
+    auto *mark = plainLabel(QStringLiteral("📅"), row);
+    *value = plainLabel(row);
     (*value)->setObjectName(QString(QLatin1String(name) + QStringLiteral("Text")));
-    auto *label = new QLabel(text, row);
+    auto *label = plainLabel(text, row);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -155,7 +156,7 @@ CycleForm::CycleForm(const QString &title, QWidget *parent)
     form->addWidget(m_currency);
     form->addWidget(caption(QStringLiteral("نسبة المعهد"), column));
     auto *percentRow = new QHBoxLayout;
-    auto *percent = new QLabel(QStringLiteral("%"), column);
+    auto *percent = plainLabel(QStringLiteral("%"), column);
     percentRow->addWidget(percent);
     percentRow->addWidget(m_percentage, 1);
     form->addLayout(percentRow);
@@ -172,7 +173,7 @@ CycleForm::CycleForm(const QString &title, QWidget *parent)
         combo->setMinimumHeight(34);
         auto *row = new QHBoxLayout;
         row->addWidget(combo, 1);
-        auto *label = new QLabel(text, column);
+        auto *label = plainLabel(text, column);
         label->setMinimumWidth(70);
         row->addWidget(label);
         form->addLayout(row);

@@ -5,6 +5,7 @@
 #include "common/CardList.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "cycles/CycleCardDelegate.h"
 #include "cycles/CycleForm.h"
 #include "cycles/CyclesAdd.h"
@@ -52,7 +53,7 @@ CyclesManagement::CyclesManagement(const QString &teacherId, const QString &stud
     auto *busy = new QWidget(m_body);
     (new QVBoxLayout(busy))->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
     m_body->addWidget(busy);
-    auto *empty = new QLabel(QStringLiteral("لايوجد بيانات حالياً"), m_body);
+    auto *empty = plainLabel(QStringLiteral("لايوجد بيانات حالياً"), m_body);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(empty);

@@ -1,13 +1,11 @@
 #include "dashboard/ChartWidget.h"
 
 #include "common/CardList.h"
+#include "common/PlainLabel.h"
+#include "dashboard/EarningsBars.h"
 #include "dashboard/StudentDashboard.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
-#include <QChartView>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -17,14 +15,11 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace calvetra {
 
 namespace {
 
-constexpr int kColumnHeight = 800;
-constexpr int kBarHeight = 300;
 constexpr int kPieSize = 170;
 const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kPink(0xE9, 0x1E, 0x63);
@@ -132,8 +127,8 @@ QStringList ChartWidget::degreeLines(const Row &row)
 
 ChartWidget::ChartWidget(QWidget *parent)
     : QWidget(parent)
-    , m_barTitle(new QLabel(QStringLiteral("أرباح الاساتذة:"), this))
-    , m_barView(new QChartView(this))
+    , m_barTitle(plainLabel(QStringLiteral("أرباح الاساتذة:"), this))
+    , m_bars(new EarningsBars(this))
     , m_degrees(new CardListView(this))
 {
     setObjectName(QStringLiteral("ChartWidget"));
@@ -144,71 +139,34 @@ ChartWidget::ChartWidget(QWidget *parent)
     titleFont.setBold(true);
     m_barTitle->setFont(titleFont);
     layout->addWidget(m_barTitle);
-
-    m_barView->setObjectName(QStringLiteral("earningsChart"));
-    m_barView->setFixedHeight(kBarHeight);
-    m_barView->setRenderHint(QPainter::Antialiasing);
-    m_barView->chart()->setAnimationOptions(QChart::NoAnimation);
-    m_barView->chart()->legend()->hide();
-    m_barView->setLayoutDirection(Qt::LeftToRight);
-    layout->addWidget(m_barView);
+    layout->addWidget(m_bars);
 
     layout->addWidget(dashboardHeading(QStringLiteral("احصائية الدرجات"), this));
     m_degrees->setObjectName(QStringLiteral("degreeList"));
     m_degrees->setCardDelegate(new DegreeDelegate(m_degrees));
     m_degrees->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_degrees, 1);
+    // As tall as its cards: the column scrolls them with the rest.
+    m_degrees->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_degrees->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_degrees);
+    layout->addStretch(1);
     setData({}, {});
 }
 
 void ChartWidget::setData(const Rows &earnings, const Rows &degrees)
 {
-    QChart *chart = m_barView->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-
     const bool bars = !earnings.isEmpty();
     m_barTitle->setVisible(bars);
-    m_barView->setVisible(bars);
-    if (bars) {
-        auto *set = new QBarSet(QStringLiteral("TotalEarnings"));
-        set->setColor(QColor(0x67, 0x3A, 0xB7));
-        QStringList names;
-        double top = 0;
-        for (const Row &row : earnings) {
-            const double total = row.value(QStringLiteral("TotalEarnings")).toDouble();
-            set->append(total);
-            top = qMax(top, total);
-            // The axis refuses equal labels; a teacher with two rows keeps the name on both bars.
-            QString name = row.value(QStringLiteral("teacher_name")).toString();
-            while (names.contains(name))
-                name += QChar(0x200B);
-            names << name;
-        }
-        auto *series = new QBarSeries;
-        series->append(set);
-        chart->addSeries(series);
-        auto *categories = new QBarCategoryAxis;
-        categories->append(names);
-        QFont small = categories->labelsFont();
-        small.setPointSize(7);
-        categories->setLabelsFont(small);
-        chart->addAxis(categories, Qt::AlignBottom);
-        series->attachAxis(categories);
-        auto *values = new QValueAxis;
-        values->setRange(0, top > 0 ? top * 1.1 : 1);
-        values->setLabelFormat(QStringLiteral("%.0f"));
-        values->setLabelsFont(small);
-        chart->addAxis(values, Qt::AlignLeft);
-        series->attachAxis(values);
-    }
+    m_bars->setVisible(bars);
+    m_bars->setRows(earnings);
 
     m_degrees->rowModel()->setRows(degrees);
+    const int card = degrees.isEmpty() ? 0 : m_degrees->sizeHintForRow(0);
+    m_degrees->setFixedHeight(card * int(degrees.size()) + 2);
+
     const bool empty = earnings.isEmpty() && degrees.isEmpty();
-    setFixedHeight(empty ? 0 : kColumnHeight);
+    layout()->invalidate();
+    setFixedHeight(empty ? 0 : layout()->minimumSize().height());
 }
 
 } // namespace calvetra

@@ -4,16 +4,17 @@
 
 #include <QWidget>
 
-class QChartView;
 class QLabel;
 
 namespace calvetra {
 
 class CardListView;
+class EarningsBars;
 
-// The chart column, 800 high (0 when there is nothing to draw): the bar chart of the teachers'
-// total earnings, one bar per earnings row, then "احصائية الدرجات" with one entry per degree list:
-// its texts beside a pie of sent and not sent students.
+// The chart column, as tall as what it holds (0 when there is nothing to draw), so the column
+// around it is the one thing that scrolls: the bars of the teachers' total earnings, one per
+// earnings row, then "احصائية الدرجات" with one entry per degree list: its texts beside a pie of
+// sent and not sent students.
 class ChartWidget : public QWidget
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
 
     void setData(const Rows &earnings, const Rows &degrees);
 
-    QChartView *barChart() const { return m_barView; }
+    EarningsBars *barChart() const { return m_bars; }
 
     CardListView *degreeList() const { return m_degrees; }
 
@@ -32,7 +33,7 @@ public:
 
 private:
     QLabel *m_barTitle;
-    QChartView *m_barView;
+    EarningsBars *m_bars;
     CardListView *m_degrees;
 };
 

@@ -1,5 +1,6 @@
 #include "dashboard/StudentDashboard.h"
 
+#include "common/PlainLabel.h"
 #include "dashboard/ClipRRectBuilder.h"
 
 #include <QFrame>
@@ -15,7 +16,7 @@ QWidget *dashboardHeading(const QString &text, QWidget *parent)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *label = new QLabel(text, box);
+    auto *label = plainLabel(text, box);
     QFont font = label->font();
     font.setPointSize(15);
     font.setBold(true);

@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/CardList.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "degrees/DegreeAdd.h"
 #include "degrees/DegreeSend.h"
 #include "degrees/DegreeStyle.h"
@@ -83,7 +84,7 @@ Degree::Degree(QWidget *parent)
     : QWidget(parent)
     , m_list(new CardListView(this))
     , m_progress(new ProgressIndicator(this))
-    , m_empty(new QLabel(QStringLiteral("لا يوجد بيانات"), this))
+    , m_empty(plainLabel(QStringLiteral("لا يوجد بيانات"), this))
     , m_add(new QPushButton(this))
 {
     setObjectName(QStringLiteral("Degree"));

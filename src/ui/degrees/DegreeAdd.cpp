@@ -4,6 +4,7 @@
 #include "common/BottomSheet.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "degrees/DegreeStyle.h"
 #include "levels/listOffline.h"
 #include "state/Degree_Provider.h"
@@ -39,7 +40,7 @@ QString listForm(const QStringList &sections)
 
 QLabel *slash(QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral(" / "), parent);
+    auto *label = plainLabel(QStringLiteral(" / "), parent);
     label->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     return label;
 }
@@ -63,7 +64,7 @@ public:
         setWindowTitle(QStringLiteral("أختر الكلاسات"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 20, 24, 16);
-        auto *title = new QLabel(QStringLiteral("أختر الكلاسات"), this);
+        auto *title = plainLabel(QStringLiteral("أختر الكلاسات"), this);
         QFont font = title->font();
         font.setBold(true);
         font.setPointSizeF(font.pointSizeF() * 1.3);
@@ -123,10 +124,10 @@ DegreeAdd::DegreeAdd(QWidget *parent)
     , m_class(new QComboBox(this))
     , m_pick(new QPushButton(QStringLiteral("أختيار المحاضرة"), this))
     , m_panel(new QWidget(this))
-    , m_subject(new QLabel(m_panel))
-    , m_teacher(new QLabel(m_panel))
-    , m_classLine(new QLabel(m_panel))
-    , m_period(new QLabel(m_panel))
+    , m_subject(plainLabel(m_panel))
+    , m_teacher(plainLabel(m_panel))
+    , m_classLine(plainLabel(m_panel))
+    , m_period(plainLabel(m_panel))
     , m_fade(nullptr)
     , m_add(new QPushButton(QStringLiteral("أضافة"), this))
     , m_adding(new ProgressIndicator(this))
@@ -152,7 +153,7 @@ DegreeAdd::DegreeAdd(QWidget *parent)
     layout->addWidget(m_title);
 
     auto *heading = new QHBoxLayout;
-    heading->addWidget(new QLabel(QStringLiteral("ترتيب البيانات الطلاب بحسب الصف الدراسي"), body));
+    heading->addWidget(plainLabel(QStringLiteral("ترتيب البيانات الطلاب بحسب الصف الدراسي"), body));
     heading->addWidget(slash(body));
     auto *clear = new QPushButton(QStringLiteral("×"), body);
     clear->setObjectName(QStringLiteral("clearButton"));

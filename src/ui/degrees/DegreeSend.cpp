@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "common/Seams.h"
 #include "degrees/DegreeStyle.h"
 #include "state/Degree_Provider.h"
@@ -30,9 +31,11 @@ namespace {
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 28;
 
+// The number as it can be dialled: a stored "null" or blank is no number at all.
 QString phoneOf(const Row &row, int phone)
 {
-    return row.value(phone == 1 ? QStringLiteral("phone1") : QStringLiteral("phone2")).toString();
+    const QVariant value = row.value(phone == 1 ? QStringLiteral("phone1") : QStringLiteral("phone2"));
+    return isNullText(value) || value.toString().trimmed().isEmpty() ? QString() : value.toString();
 }
 
 // Sent when this degree has a sending record whose number is the row's number as it is now.
@@ -43,7 +46,8 @@ bool isSent(const Row &row, int phone)
     if (id.isNull())
         return false;
     const QVariant number = row.value(QStringLiteral("toNumber_phone") + suffix);
-    return !number.isNull() && number.toString() == phoneOf(row, phone);
+    const QString own = phoneOf(row, phone);
+    return !own.isEmpty() && !number.isNull() && number.toString() == own;
 }
 
 bool canSend(const Row &row, int phone)
@@ -178,6 +182,8 @@ public:
             painter->drawText(QRect(line.left(), line.top(), button.left() - 8 - line.left(), line.height()),
                               Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | readingDirectionFlag(phoneLine),
                               phoneLine);
+            if (phoneOf(row, phone).isEmpty())
+                continue;
             const bool enabled = canSend(row, phone);
             const QColor colour = enabled ? QColor(0x25, 0xA2, 0x47) : QColor(0xBD, 0xBD, 0xBD);
             QPainterPath pill;
@@ -209,7 +215,7 @@ DegreeSend::DegreeSend(const QString &degreeId, const QString &title, int index,
     , m_index(index)
     , m_list(new CardListView(this))
     , m_progress(new ProgressIndicator(this))
-    , m_empty(new QLabel(QStringLiteral("لا يوجد بيانات"), this))
+    , m_empty(plainLabel(QStringLiteral("لا يوجد بيانات"), this))
     , m_state(new QPushButton(this))
     , m_stateProgress(new ProgressIndicator(this, 40))
 {

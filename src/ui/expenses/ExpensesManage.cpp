@@ -4,6 +4,7 @@
 #include "common/CardList.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "expenses/ExpenseCard.h"
 #include "shell/Theme.h"
@@ -109,7 +110,7 @@ void ExpensesManage::_showExpenseDialog(std::optional<qint64> id, const QString 
     dialog.setMinimumWidth(380);
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(title, &dialog);
+    auto *heading = plainLabel(title, &dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     QFont font = heading->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
@@ -133,7 +134,7 @@ void ExpensesManage::_showExpenseDialog(std::optional<qint64> id, const QString 
                                                     {QStringLiteral("المبلغ"), amountField},
                                                     {QStringLiteral("الوصف"), descriptionField}};
     for (const auto &[label, widget] : fields) {
-        layout->addWidget(new QLabel(label, &dialog));
+        layout->addWidget(plainLabel(label, &dialog));
         layout->addWidget(widget);
     }
     connect(categoryField, &QLineEdit::textChanged, this, [this](const QString &text) { m_category = text; });
@@ -199,13 +200,13 @@ void ExpensesManage::_deleteExpense(qint64 expenseId)
     dialog.setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(QStringLiteral("تأكيد الحذف"), &dialog);
+    auto *heading = plainLabel(QStringLiteral("تأكيد الحذف"), &dialog);
     QFont font = heading->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
     font.setBold(true);
     heading->setFont(font);
     layout->addWidget(heading);
-    layout->addWidget(new QLabel(QStringLiteral("هل أنت متأكد أنك تريد حذف هذا المصروف؟"), &dialog));
+    layout->addWidget(plainLabel(QStringLiteral("هل أنت متأكد أنك تريد حذف هذا المصروف؟"), &dialog));
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("إلغاء"), &dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));

@@ -4,6 +4,7 @@
 #include "common/BottomSheet.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "common/ShowPDF.h"
 #include "db/DatabaseManager.h"
 #include "payments/PayPainting.h"
@@ -72,7 +73,7 @@ PayDetails::PayDetails(const Row &payment, QWidget *parent)
     lines->setContentsMargins(24, 24, 24, 24);
     lines->setSpacing(10);
     auto addLine = [&](const char *name, const QString &text, bool bold = false) {
-        auto *label = new QLabel(text, body);
+        auto *label = plainLabel(text, body);
         label->setObjectName(QLatin1String(name));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "payments/PayPainting.h"
@@ -42,7 +43,7 @@ QFrame *rule(QWidget *parent)
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
 }
@@ -65,7 +66,7 @@ Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *pare
     , m_cycleId(cycleId)
     , m_cycleBox(new QComboBox(this))
     , m_cycleDetails(new QWidget(this))
-    , m_cycleText(new QLabel(this))
+    , m_cycleText(plainLabel(this))
     , m_studentBox(new QComboBox(this))
     , m_search(new QLineEdit(this))
     , m_amount(new QLineEdit(this))

@@ -6,6 +6,7 @@
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "common/ShowPDF.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
@@ -48,7 +49,7 @@ QString nullText(const QVariant &value)
 
 QLabel *separator(QWidget *parent)
 {
-    return new QLabel(QStringLiteral(" / "), parent);
+    return plainLabel(QStringLiteral(" / "), parent);
 }
 
 class StatisticsDelegate : public CardDelegate
@@ -145,7 +146,7 @@ AttendanceStatistics::AttendanceStatistics(QWidget *parent)
 
     auto *heading = new QHBoxLayout;
     heading->addStretch(1);
-    heading->addWidget(new QLabel(QStringLiteral("ترتيب البيانات الطلاب بحسب الصف الدراسي"), this));
+    heading->addWidget(plainLabel(QStringLiteral("ترتيب البيانات الطلاب بحسب الصف الدراسي"), this));
     heading->addWidget(separator(this));
     auto *clear = new QToolButton(this);
     clear->setObjectName(QStringLiteral("clearButton"));
@@ -191,6 +192,9 @@ AttendanceStatistics::AttendanceStatistics(QWidget *parent)
     auto *info = new QVBoxLayout(m_lectureInfo);
     info->setContentsMargins(0, 0, 0, 0);
     m_lectureInfo->setObjectName(QStringLiteral("lectureInfo"));
+    // These two are styled markup around escaped texts.
+    m_lectureTitle->setTextFormat(Qt::RichText);
+    m_lectureLine->setTextFormat(Qt::RichText);
     m_lectureTitle->setObjectName(QStringLiteral("lectureTitle"));
     m_lectureTitle->setAlignment(Qt::AlignCenter);
     m_lectureLine->setObjectName(QStringLiteral("lectureLine"));
@@ -205,7 +209,7 @@ AttendanceStatistics::AttendanceStatistics(QWidget *parent)
 
     auto *busy = new ProgressIndicator;
     m_listStack->addWidget(busy);
-    auto *empty = new QLabel(QStringLiteral("لايوجد طالب في هذا الصف"));
+    auto *empty = plainLabel(QStringLiteral("لايوجد طالب في هذا الصف"));
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
     m_listStack->addWidget(empty);
@@ -317,7 +321,7 @@ void AttendanceStatistics::chooseSections()
     dialog.setWindowTitle(QStringLiteral("أختر الكلاسات"));
     dialog.setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *title = new QLabel(QStringLiteral("أختر الكلاسات"), &dialog);
+    auto *title = plainLabel(QStringLiteral("أختر الكلاسات"), &dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

@@ -110,8 +110,8 @@ DocumentBuilder statisticsDocument(const Rows &rows, int studyDays, const Statis
         if (!doc.isActive())
             return false;
         doc.addImage(header.logo, QSizeF(65, 60));
-        doc.addText(header.title, TextStyle{25, true});
-        doc.addText(header.subtitle, TextStyle{20});
+        doc.addTextLine(header.title, TextStyle{25, true});
+        doc.addTextLine(header.subtitle, TextStyle{20});
         doc.addRule(98);
         const TextStyle plain{12};
         doc.addLine(
@@ -124,21 +124,23 @@ DocumentBuilder statisticsDocument(const Rows &rows, int studyDays, const Statis
                      {QStringLiteral("المادة : ") + heading.subject, plain}});
         doc.addRule(50);
 
+        const TextLine total{{QStringLiteral("أجمالي اعداد الطلاب : ") + QString::number(table.rows.size()), plain}};
+        TextLine year{{QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year), plain}};
+        if (heading.firstDate != QLatin1String("null") && heading.lastDate != QLatin1String("null")) {
+            const TextStyle red{12, false, kRed};
+            year << TextRun{QStringLiteral(" / "), plain} << TextRun{QStringLiteral("الفترة"), plain}
+                 << TextRun{QStringLiteral(" من "), plain} << TextRun{heading.firstDate, red}
+                 << TextRun{QStringLiteral(" ألى "), plain} << TextRun{heading.lastDate, red};
+        }
+
         TableStyle style;
         style.headerBackground = kTeal;
         style.firstPageRows = 25;
         style.furtherPageRows = 41;
-        style.reserveBelowFirstPart = 50;
-        const qsizetype count = table.rows.size();
-        doc.addPagedTable(table, style, [&doc, &heading, &header, count, plain] {
-            doc.addText(QStringLiteral("أجمالي اعداد الطلاب : ") + QString::number(count), plain);
-            TextLine year{{QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year), plain}};
-            if (heading.firstDate != QLatin1String("null") && heading.lastDate != QLatin1String("null")) {
-                const TextStyle red{12, false, kRed};
-                year << TextRun{QStringLiteral(" / "), plain} << TextRun{QStringLiteral("الفترة"), plain}
-                     << TextRun{QStringLiteral(" من "), plain} << TextRun{heading.firstDate, red}
-                     << TextRun{QStringLiteral(" ألى "), plain} << TextRun{heading.lastDate, red};
-            }
+        // The two closing lines stay with the first part.
+        style.reserveBelowFirstPart = doc.lineBlockHeight(total) + doc.lineBlockHeight(year);
+        doc.addPagedTable(table, style, [&doc, &total, &year] {
+            doc.addLine(total);
             doc.addLine(year);
         });
         return doc.finish();

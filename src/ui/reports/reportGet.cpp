@@ -5,6 +5,7 @@
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/Pickers.h"
+#include "common/PlainLabel.h"
 #include "common/ShowPDF.h"
 #include "db/DatabaseManager.h"
 #include "reports/ReportDocuments.h"
@@ -56,7 +57,7 @@ reportGet::reportGet(const QString &studentId, const QString &studentName, const
     , m_subjectTitle(subjectTitle)
     , m_lectureId(lectureId)
     , m_classTitle(classTitle)
-    , m_label(new QLabel(this))
+    , m_label(plainLabel(this))
     , m_calendar(new QCalendarWidget(this))
     , m_action(new QStackedWidget(this))
 {
@@ -136,7 +137,7 @@ reportGet::reportGet(const QString &studentId, const QString &studentName, const
     m_action->setFixedHeight(48);
     body->addWidget(m_action);
 
-    auto *level = new QLabel(QStringLiteral("المرحلة: ") + classTitle, this);
+    auto *level = plainLabel(QStringLiteral("المرحلة: ") + classTitle, this);
     level->setObjectName(QStringLiteral("levelText"));
     level->setAlignment(Qt::AlignCenter);
     QFont huge = level->font();
@@ -144,7 +145,7 @@ reportGet::reportGet(const QString &studentId, const QString &studentName, const
     huge.setBold(true);
     level->setFont(huge);
     body->addWidget(level);
-    auto *subject = new QLabel(QStringLiteral("المادة: ") + subjectTitle, this);
+    auto *subject = plainLabel(QStringLiteral("المادة: ") + subjectTitle, this);
     subject->setObjectName(QStringLiteral("subjectText"));
     subject->setAlignment(Qt::AlignCenter);
     body->addWidget(subject);

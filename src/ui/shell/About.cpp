@@ -1,8 +1,11 @@
 #include "shell/About.h"
 
+#include "app/Paths.h"
 #include "common/AppBar.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "common/Seams.h"
+#include "settings/Preferences.h"
 #include "shell/AboutDetails.h"
 #include "shell/H1.h"
 #include "shell/ParagraphText.h"
@@ -10,10 +13,13 @@
 #include "shell/Theme.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
@@ -23,8 +29,7 @@ namespace calvetra {
 
 namespace {
 
-// The makers' details. The links and the number are placeholders until the product's maker
-// puts in its own.
+// The makers' details.
 const QString kDeveloperName = QStringLiteral("فريق Calvetra");
 const QString kDeveloperTown = QStringLiteral("العراق");
 const QString kDeveloperJob = QStringLiteral("تصميم وتطوير برنامج Calvetra لإدارة المعاهد التعليمية وصيانته");
@@ -33,24 +38,89 @@ const QString kDeveloperPhoto = QStringLiteral("assets/images/avatarm7-min.jpg")
 struct Contact
 {
     const char *name;
+    const char *key; // in the preferences store: the maker's address, absent when there is none
     QString icon;
-    QString text;
-    QString url;
+    QString text;    // empty: the address itself is shown
+    QString scheme;  // put before the stored text to make the address
 };
 
-const QList<Contact> &contacts()
+// Only the entries the maker has filled in are shown; an invented address would send people nowhere.
+QList<std::pair<Contact, QString>> configuredContacts()
 {
-    static const QList<Contact> list = {
-        {"contactTelegram", QStringLiteral("telegram"), QStringLiteral("قناة التلغرام"),
-         QStringLiteral("https://t.me/your-channel")},
-        {"contactPictures", QStringLiteral("picture"), QStringLiteral("حساب الصور"),
-         QStringLiteral("https://www.instagram.com/your-profile")},
-        {"contactVideo", QStringLiteral("video"), QStringLiteral("قناة الفيديو"),
-         QStringLiteral("https://www.youtube.com/@your-channel")},
-        {"contactPhone", QStringLiteral("numbers"), QStringLiteral("+964 000 000 0000"),
-         QStringLiteral("tel:+964000000000")},
+    static const QList<Contact> all = {
+        {"contactTelegram", Preferences::kContactTelegram, QStringLiteral("telegram"), QStringLiteral("قناة التلغرام"),
+         QString()},
+        {"contactPictures", Preferences::kContactPictures, QStringLiteral("picture"), QStringLiteral("حساب الصور"),
+         QString()},
+        {"contactVideo", Preferences::kContactVideo, QStringLiteral("video"), QStringLiteral("قناة الفيديو"), QString()},
+        {"contactPhone", Preferences::kContactPhone, QStringLiteral("numbers"), QString(), QStringLiteral("tel:")},
+    };
+    QList<std::pair<Contact, QString>> shown;
+    for (const Contact &contact : all) {
+        const QString value = Preferences::value(contact.key).trimmed();
+        if (!value.isEmpty())
+            shown.append({contact, value});
+    }
+    return shown;
+}
+
+// The fonts that ship inside the program, each with its licence text.
+struct BundledFont
+{
+    QString family;
+    QString licence; // resource path
+};
+
+const QList<BundledFont> &bundledFonts()
+{
+    static const QList<BundledFont> list = {
+        {QStringLiteral("Cairo"), QStringLiteral(":/assets/fonts/OFL-Cairo.txt")},
+        {QStringLiteral("Tajawal"), QStringLiteral(":/assets/fonts/OFL-Tajawal.txt")},
+        {QStringLiteral("Noto Kufi Arabic"), QStringLiteral(":/assets/fonts/OFL-NotoKufiArabic.txt")},
     };
     return list;
+}
+
+// A licence's whole text, as written.
+class LicenceText : public QWidget
+{
+public:
+    LicenceText(const BundledFont &font, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("LicenceText"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new AppBar(QStringLiteral("ترخيص الخط ") + font.family, this));
+        auto *text = new QPlainTextEdit(this);
+        text->setObjectName(QStringLiteral("licenceText"));
+        text->setReadOnly(true);
+        text->setLayoutDirection(Qt::LeftToRight);
+        QFile file(font.licence);
+        if (file.open(QIODevice::ReadOnly))
+            text->setPlainText(QString::fromUtf8(file.readAll()));
+        layout->addWidget(text, 1);
+    }
+};
+
+QPushButton *linkButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 4px 10px; border: none; }"
+                                         "QPushButton:hover { background: #F3EDF7; border-radius: 8px; }")
+                              .arg(Theme::primary().name()));
+    return button;
+}
+
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *label = plainLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
 }
 
 const QStringList &paragraphs()
@@ -100,12 +170,12 @@ public:
         layout->setContentsMargins(16, 8, 16, 8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *title = new QLabel(kDeveloperName + QStringLiteral(" - ") + kDeveloperTown, this);
+        auto *title = plainLabel(kDeveloperName + QStringLiteral(" - ") + kDeveloperTown, this);
         title->setObjectName(QStringLiteral("developerTitle"));
         QFont f = title->font();
         f.setPixelSize(16);
         title->setFont(f);
-        auto *subtitle = new QLabel(this);
+        auto *subtitle = plainLabel(this);
         subtitle->setObjectName(QStringLiteral("developerJob"));
         subtitle->setStyleSheet(QStringLiteral("color: #616161;"));
         // One line: longer job lines are cut with an ellipsis.
@@ -114,7 +184,7 @@ public:
         texts->addWidget(title);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
-        auto *photo = new QLabel(this);
+        auto *photo = plainLabel(this);
         photo->setObjectName(QStringLiteral("developerPhoto"));
         photo->setPixmap(AboutDetails::roundPhoto(kDeveloperPhoto, 44));
         layout->addWidget(photo);
@@ -150,7 +220,7 @@ About::About(QWidget *parent)
     layout->setContentsMargins(24, 16, 24, 24);
     layout->setSpacing(8);
 
-    auto *version = new QLabel(QStringLiteral("V ") + QCoreApplication::applicationVersion(), column);
+    auto *version = plainLabel(QStringLiteral("V ") + QCoreApplication::applicationVersion(), column);
     version->setObjectName(QStringLiteral("versionText"));
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
@@ -161,21 +231,57 @@ About::About(QWidget *parent)
     layout->addWidget(new DeveloperEntry(column));
     layout->addWidget(divider(column, 160), 0, Qt::AlignHCenter);
 
-    for (const Contact &contact : contacts()) {
-        auto *button = new QPushButton(ShellIcons::icon(contact.icon, Theme::primary()), contact.text, column);
+    const QList<std::pair<Contact, QString>> contacts = configuredContacts();
+    for (const auto &[contact, value] : contacts) {
+        const bool phone = !contact.scheme.isEmpty();
+        auto *button = new QPushButton(ShellIcons::icon(contact.icon, Theme::primary()),
+                                       contact.text.isEmpty() ? value : contact.text, column);
         button->setObjectName(QLatin1String(contact.name));
-        button->setProperty("url", contact.url);
+        const QUrl url(phone ? contact.scheme + QString(value).remove(QLatin1Char(' ')) : value);
+        button->setProperty("url", url);
         button->setFlat(true);
         button->setIconSize(QSize(26, 26));
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: none; }"
                                              "QPushButton:hover { background: #F3EDF7; border-radius: 8px; }"));
-        if (contact.url.startsWith(QLatin1String("tel:")))
+        if (phone)
             button->setLayoutDirection(Qt::LeftToRight); // the number reads left to right
-        const QUrl url(contact.url);
         connect(button, &QPushButton::clicked, this, [url] { UrlOpener::open(url); });
         layout->addWidget(button, 0, Qt::AlignLeft);
         layout->addSpacing(4);
+    }
+    if (!contacts.isEmpty())
+        layout->addWidget(divider(column, 160), 0, Qt::AlignHCenter);
+
+    // Where the institute's data lives, and a way to it.
+    layout->addWidget(sectionTitle(QStringLiteral("مكان البيانات"), column));
+    auto *folderRow = new QHBoxLayout;
+    auto *folder = plainLabel(QDir::toNativeSeparators(Paths::databaseDir()), column);
+    folder->setObjectName(QStringLiteral("dataFolder"));
+    folder->setLayoutDirection(Qt::LeftToRight);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder->setWordWrap(true);
+    folderRow->addWidget(folder, 1);
+    QPushButton *open = linkButton(QStringLiteral("فتح المجلد"), column);
+    open->setObjectName(QStringLiteral("openDataFolder"));
+    connect(open, &QPushButton::clicked, this, [] {
+        QDir().mkpath(Paths::databaseDir());
+        UrlOpener::open(QUrl::fromLocalFile(Paths::databaseDir()));
+    });
+    folderRow->addWidget(open);
+    layout->addLayout(folderRow);
+
+    layout->addWidget(sectionTitle(QStringLiteral("الخطوط المرفقة"), column));
+    for (const BundledFont &font : bundledFonts()) {
+        auto *row = new QHBoxLayout;
+        auto *name = plainLabel(font.family + QStringLiteral(" - SIL Open Font License 1.1"), column);
+        name->setLayoutDirection(Qt::LeftToRight);
+        row->addWidget(name, 1);
+        QPushButton *licence = linkButton(QStringLiteral("نص الترخيص"), column);
+        licence->setObjectName(QStringLiteral("licence:") + font.family);
+        connect(licence, &QPushButton::clicked, this, [font] { SlideRightRoute(new LicenceText(font)); });
+        row->addWidget(licence);
+        layout->addLayout(row);
     }
 
     layout->addWidget(divider(column, 160), 0, Qt::AlignHCenter);

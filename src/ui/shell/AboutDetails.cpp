@@ -1,6 +1,7 @@
 #include "shell/AboutDetails.h"
 
 #include "common/AppBar.h"
+#include "common/PlainLabel.h"
 #include "shell/ParagraphText.h"
 
 #include <QHBoxLayout>
@@ -103,7 +104,7 @@ AboutDetails::AboutDetails(const QString &tag, const QString &name, const QStrin
     layout->addWidget(new PhotoRing(photo, column), 0, Qt::AlignHCenter);
     layout->addSpacing(10);
 
-    auto *nameLabel = new QLabel(name, column);
+    auto *nameLabel = plainLabel(name, column);
     nameLabel->setObjectName(QStringLiteral("detailsName"));
     QFont bold = nameLabel->font();
     bold.setBold(true);
@@ -112,7 +113,7 @@ AboutDetails::AboutDetails(const QString &tag, const QString &name, const QStrin
     nameLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(nameLabel);
 
-    auto *townLabel = new QLabel(QStringLiteral("@") + town, column);
+    auto *townLabel = plainLabel(QStringLiteral("@") + town, column);
     townLabel->setObjectName(QStringLiteral("detailsTown"));
     townLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(townLabel);

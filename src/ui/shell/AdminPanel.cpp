@@ -1,6 +1,7 @@
 #include "shell/AdminPanel.h"
 
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "shell/ScreenFactory.h"
 #include "shell/ShellIcons.h"
 #include "shell/Theme.h"
@@ -51,7 +52,7 @@ AdminPanel::AdminPanel(QWidget *parent)
     layout->setSpacing(10);
     layout->setAlignment(Qt::AlignHCenter);
 
-    auto *heading = new QLabel(QStringLiteral("لوحة أدارة البيانات"), column);
+    auto *heading = plainLabel(QStringLiteral("لوحة أدارة البيانات"), column);
     heading->setObjectName(QStringLiteral("adminHeading"));
     QFont font = heading->font();
     font.setBold(true);

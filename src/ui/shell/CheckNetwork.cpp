@@ -1,6 +1,7 @@
 #include "shell/CheckNetwork.h"
 
 #include "common/AppBar.h"
+#include "common/PlainLabel.h"
 #include "shell/Theme.h"
 #include "state/Home_Provider.h"
 #include "state/Providers.h"
@@ -29,7 +30,7 @@ CheckNetwork::CheckNetwork(QWidget *screen, QWidget *parent)
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
-    auto *text = new QLabel(QStringLiteral("جار التحميل..."), m_strip);
+    auto *text = plainLabel(QStringLiteral("جار التحميل..."), m_strip);
     text->setStyleSheet(QStringLiteral("color: white;"));
     layout->addWidget(text);
     layout->addWidget(new ProgressIndicator(m_strip, 16, Qt::white));

@@ -1,5 +1,6 @@
 #include "shell/CustomWindowTitleBar.h"
 
+#include "common/PlainLabel.h"
 #include "shell/WindowControl.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ CustomWindowTitleBar::CustomWindowTitleBar(QWidget *parent)
     layout->addWidget(icon);
     layout->addSpacing(10);
 
-    auto *name = new QLabel(QStringLiteral("Calvetra"), this);
+    auto *name = plainLabel(QStringLiteral("Calvetra"), this);
     name->setObjectName(QStringLiteral("titleBarName"));
     QFont font = name->font();
     font.setPointSizeF(16.5); // 22 logical pixels

@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "common/Seams.h"
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
@@ -65,13 +66,13 @@ InfoApp::InfoApp(QWidget *parent)
     form->setContentsMargins(0, 16, 0, 24);
 
     for (Field &field : m_fields) {
-        auto *label = new QLabel(field.label, column);
+        auto *label = plainLabel(field.label, column);
         form->addWidget(label);
         field.edit = new QLineEdit(column);
         field.edit->setObjectName(QLatin1String(field.key));
         field.edit->setMinimumHeight(34);
         form->addWidget(field.edit);
-        field.error = new QLabel(field.emptyMessage, column);
+        field.error = plainLabel(field.emptyMessage, column);
         field.error->setObjectName(QLatin1String(field.key) + QStringLiteral("Error"));
         field.error->setStyleSheet(QStringLiteral("color: #B3261E;"));
         field.error->hide();

@@ -1,6 +1,7 @@
 #include "shell/MyHomePageWindows.h"
 
 #include "common/Dialogs.h"
+#include "common/PlainLabel.h"
 #include "shell/MainFrame.h"
 
 #include <QDialog>
@@ -54,7 +55,7 @@ bool MyHomePageWindows::onWindowClose()
     dialog.setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto *question = new QLabel(QStringLiteral("هل أنت متأكد أنك تريد الخروج من التطبيق؟"), &dialog);
+    auto *question = plainLabel(QStringLiteral("هل أنت متأكد أنك تريد الخروج من التطبيق؟"), &dialog);
     question->setObjectName(QStringLiteral("dialogMessage"));
     question->setWordWrap(true);
     QFont font = question->font();

@@ -1,6 +1,7 @@
 #include "shell/PlaceholderScreen.h"
 
 #include "common/AppBar.h"
+#include "common/PlainLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +15,7 @@ PlaceholderScreen::PlaceholderScreen(const QString &title, bool backArrow, QWidg
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBar(title, this, backArrow));
-    auto *text = new QLabel(QStringLiteral("قيد الإنشاء"), this);
+    auto *text = plainLabel(QStringLiteral("قيد الإنشاء"), this);
     text->setObjectName(QStringLiteral("placeholderText"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text, 1);

@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/CardReaderListener.h"
 #include "common/LottieWidget.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentIcons.h"
@@ -63,7 +64,7 @@ CardTest::CardTest(QWidget *parent)
     auto *waiting = new QHBoxLayout(m_waitingLine);
     waiting->setContentsMargins(0, 0, 0, 0);
     waiting->addStretch(1);
-    waiting->addWidget(new QLabel(QStringLiteral("يرجى ادخال بطاقة الطالب"), m_waitingLine));
+    waiting->addWidget(plainLabel(QStringLiteral("يرجى ادخال بطاقة الطالب"), m_waitingLine));
     waiting->addWidget(new ProgressIndicator(m_waitingLine, 22, kTeal));
     waiting->addStretch(1);
     column->addWidget(m_waitingLine);
@@ -77,14 +78,14 @@ CardTest::CardTest(QWidget *parent)
     m_result->setObjectName(QStringLiteral("cardResult"));
     auto *result = new QVBoxLayout(m_result);
     result->setContentsMargins(0, 0, 0, 0);
-    m_details = new QLabel(m_result);
+    m_details = plainLabel(m_result);
     m_details->setObjectName(QStringLiteral("cardDetails"));
     m_details->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_details->setWordWrap(true);
     result->addWidget(m_details);
     result->addWidget(divider(m_result));
-    m_avatar = new QLabel(m_result);
+    m_avatar = plainLabel(m_result);
     result->addWidget(m_avatar, 0, Qt::AlignHCenter);
     result->addWidget(divider(m_result));
     column->addWidget(m_result);

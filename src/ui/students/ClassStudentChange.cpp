@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "students/StudentIcons.h"
@@ -28,7 +29,7 @@ QFrame *card(const QString &heading, QWidget *parent, QVBoxLayout **body)
         QStringLiteral("#card { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 12, 16, 14);
-    auto *title = new QLabel(heading, frame);
+    auto *title = plainLabel(heading, frame);
     QFont font = title->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.1);
@@ -94,13 +95,13 @@ ClassStudentChange::ClassStudentChange(QWidget *parent)
 
     QVBoxLayout *body = nullptr;
     column->addWidget(card(QStringLiteral("ملاحظة"), page, &body));
-    m_note = new QLabel(page);
+    m_note = plainLabel(page);
     m_note->setObjectName(QStringLiteral("noteText"));
     m_note->setWordWrap(true);
     m_note->setTextFormat(Qt::RichText);
     body->addWidget(m_note);
     auto *operationRow = new QHBoxLayout;
-    operationRow->addWidget(new QLabel(QStringLiteral("أختر نوع العملية"), page));
+    operationRow->addWidget(plainLabel(QStringLiteral("أختر نوع العملية"), page));
     m_operation = new QComboBox(page);
     m_operation->setObjectName(QStringLiteral("operationBox"));
     m_operation->addItems({QStringLiteral("تحويل"), QStringLiteral("دمج")});
@@ -109,7 +110,7 @@ ClassStudentChange::ClassStudentChange(QWidget *parent)
     m_kindRow = new QWidget(page);
     auto *kindRow = new QHBoxLayout(m_kindRow);
     kindRow->setContentsMargins(0, 0, 0, 0);
-    kindRow->addWidget(new QLabel(QStringLiteral("أختر نوع التحويل"), m_kindRow));
+    kindRow->addWidget(plainLabel(QStringLiteral("أختر نوع التحويل"), m_kindRow));
     m_kind = new QComboBox(m_kindRow);
     m_kind->setObjectName(QStringLiteral("kindBox"));
     m_kind->addItems({QStringLiteral("تحويل كلي"), QStringLiteral("تحويل جزئي")});
@@ -120,9 +121,9 @@ ClassStudentChange::ClassStudentChange(QWidget *parent)
     m_wholeCard = card(QStringLiteral("تحويل كلي"), page, &body);
     m_current = levelBox(QStringLiteral("currentBox"), m_wholeCard);
     m_target = levelBox(QStringLiteral("targetBox"), m_wholeCard);
-    body->addWidget(new QLabel(QStringLiteral("الصف الحالي"), m_wholeCard));
+    body->addWidget(plainLabel(QStringLiteral("الصف الحالي"), m_wholeCard));
     body->addWidget(m_current);
-    body->addWidget(new QLabel(QStringLiteral("الصف المطلوب"), m_wholeCard));
+    body->addWidget(plainLabel(QStringLiteral("الصف المطلوب"), m_wholeCard));
     body->addWidget(m_target);
     QPushButton *transferButton = nullptr;
     m_transferButton =
@@ -133,7 +134,7 @@ ClassStudentChange::ClassStudentChange(QWidget *parent)
 
     // Partial transfer is not offered yet.
     m_partCard = card(QStringLiteral("تحويل جزئي"), page, &body);
-    body->addWidget(new QLabel(QStringLiteral("غير متوفرة حالياً"), m_partCard));
+    body->addWidget(plainLabel(QStringLiteral("غير متوفرة حالياً"), m_partCard));
     auto *partButton = new QPushButton(QStringLiteral("تحويل الان"), m_partCard);
     partButton->setObjectName(QStringLiteral("partButton"));
     partButton->setEnabled(false);
@@ -141,18 +142,18 @@ ClassStudentChange::ClassStudentChange(QWidget *parent)
     column->addWidget(m_partCard);
 
     m_orderCard = card(QStringLiteral("ملاحظة"), page, &body);
-    auto *order = new QLabel(QStringLiteral("قم بتحويل الصفوف من اعلى صف الى اقل صف لمنع حدوث مشاكل"), m_orderCard);
+    auto *order = plainLabel(QStringLiteral("قم بتحويل الصفوف من اعلى صف الى اقل صف لمنع حدوث مشاكل"), m_orderCard);
     order->setWordWrap(true);
     body->addWidget(order);
-    body->addWidget(new QLabel(QStringLiteral("- بشكل تنازلي -"), m_orderCard), 0, Qt::AlignHCenter);
+    body->addWidget(plainLabel(QStringLiteral("- بشكل تنازلي -"), m_orderCard), 0, Qt::AlignHCenter);
     column->addWidget(m_orderCard);
 
     // Merge.
     m_mergeCard = card(QStringLiteral("أختر المرحلة المطلوب دمج كلاساتها"), page, &body);
-    auto *mergeLine = new QLabel(QStringLiteral("سيتم جعل كل الكلاسات الطلاب في هذا الصف هو A"), m_mergeCard);
+    auto *mergeLine = plainLabel(QStringLiteral("سيتم جعل كل الكلاسات الطلاب في هذا الصف هو A"), m_mergeCard);
     mergeLine->setWordWrap(true);
     body->addWidget(mergeLine);
-    body->addWidget(new QLabel(QStringLiteral("الصف المطلوبة"), m_mergeCard));
+    body->addWidget(plainLabel(QStringLiteral("الصف المطلوبة"), m_mergeCard));
     m_mergeLevel = levelBox(QStringLiteral("mergeBox"), m_mergeCard);
     body->addWidget(m_mergeLevel);
     QPushButton *mergeButton = nullptr;

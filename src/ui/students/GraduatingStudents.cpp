@@ -4,6 +4,7 @@
 #include "common/BottomSheet.h"
 #include "common/CardList.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentEdit.h"
@@ -29,7 +30,7 @@ GraduatingStudents::GraduatingStudents(QWidget *parent)
     , m_searchPanel(new QWidget(this))
     , m_searchField(new QLineEdit(m_searchPanel))
     , m_body(new QStackedWidget(this))
-    , m_empty(new QLabel(QStringLiteral("لايوجد طالب متخرجين"), m_body))
+    , m_empty(plainLabel(QStringLiteral("لايوجد طالب متخرجين"), m_body))
     , m_list(new CardListView(m_body))
 {
     setObjectName(QStringLiteral("GraduatingStudents"));
@@ -44,7 +45,7 @@ GraduatingStudents::GraduatingStudents(QWidget *parent)
 
     auto *search = new QHBoxLayout(m_searchPanel);
     search->setContentsMargins(16, 6, 16, 6);
-    auto *magnifier = new QLabel(m_searchPanel);
+    auto *magnifier = plainLabel(m_searchPanel);
     magnifier->setPixmap(AppBar::glyph(QStringLiteral("search"), kOff).pixmap(20, 20));
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(QStringLiteral("بحث عن طالب معين"));

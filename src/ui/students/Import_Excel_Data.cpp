@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "store/StudentsImport.h"
@@ -84,7 +85,7 @@ Import_Excel_Data::Import_Excel_Data(QWidget *parent)
     centre->addStretch(1);
     outer->addWidget(body, 1);
 
-    auto *instruction = new QLabel(QStringLiteral("انسخ بيانات الطلاب وضعهن في الحقل ثم حدد نوع الجنس"), body);
+    auto *instruction = plainLabel(QStringLiteral("انسخ بيانات الطلاب وضعهن في الحقل ثم حدد نوع الجنس"), body);
     instruction->setWordWrap(true);
     column->addWidget(instruction);
     auto *line = new QFrame(body);
@@ -98,7 +99,7 @@ Import_Excel_Data::Import_Excel_Data(QWidget *parent)
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #BDBDBD; border-radius: 8px; }"));
     connect(m_text, &QPlainTextEdit::textChanged, this, &Import_Excel_Data::onText);
     column->addWidget(m_text, 1);
-    m_count = new QLabel(body);
+    m_count = plainLabel(body);
     m_count->setObjectName(QStringLiteral("countText"));
     column->addWidget(m_count);
 
@@ -120,11 +121,11 @@ Import_Excel_Data::Import_Excel_Data(QWidget *parent)
     connect(choose, &QPushButton::clicked, this, &Import_Excel_Data::openDataDialog);
     actions->addWidget(m_save);
     actions->addWidget(m_confirm);
-    actions->addWidget(new QLabel(QStringLiteral("/"), m_review));
+    actions->addWidget(plainLabel(QStringLiteral("/"), m_review));
     actions->addWidget(choose);
     actions->addStretch(1);
     review->addLayout(actions);
-    review->addWidget(new QLabel(QStringLiteral(": الطلاب"), m_review));
+    review->addWidget(plainLabel(QStringLiteral(": الطلاب"), m_review));
     m_list = new CardListView(m_review);
     m_list->setCardDelegate(new EntryDelegate(m_list));
     connect(m_list, &CardListView::cardClicked, this, &Import_Excel_Data::toggleGender);
@@ -198,9 +199,9 @@ void Import_Excel_Data::openDataDialog()
     dialog.setWindowTitle(QStringLiteral("حدد البيانات"));
     auto *layout = new QVBoxLayout(&dialog);
     auto *head = new QHBoxLayout;
-    auto *icon = new QLabel(&dialog);
+    auto *icon = plainLabel(&dialog);
     icon->setPixmap(StudentIcons::icon(QStringLiteral("sort")).pixmap(22, 22));
-    auto *title = new QLabel(QStringLiteral("حدد البيانات"), &dialog);
+    auto *title = plainLabel(QStringLiteral("حدد البيانات"), &dialog);
     QFont font = title->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.3);
@@ -208,7 +209,7 @@ void Import_Excel_Data::openDataDialog()
     head->addWidget(icon);
     head->addWidget(title, 1);
     layout->addLayout(head);
-    auto *note = new QLabel(QStringLiteral("اختر البيانات التي سوف تطبق على كل الطلاب موجودة"), &dialog);
+    auto *note = plainLabel(QStringLiteral("اختر البيانات التي سوف تطبق على كل الطلاب موجودة"), &dialog);
     note->setWordWrap(true);
     layout->addWidget(note);
     auto *line = new QFrame(&dialog);
@@ -228,9 +229,9 @@ void Import_Excel_Data::openDataDialog()
     shift->addItems({QStringLiteral("صباحي"), QStringLiteral("مسائي")});
     shift->setCurrentIndex(shift->findText(m_shift));
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral(" / "), &dialog));
+    row->addWidget(plainLabel(QStringLiteral(" / "), &dialog));
     row->addWidget(section, 1);
-    row->addWidget(new QLabel(QStringLiteral(" / "), &dialog));
+    row->addWidget(plainLabel(QStringLiteral(" / "), &dialog));
     row->addWidget(level, 2);
     layout->addLayout(row);
     layout->addWidget(shift);

@@ -3,8 +3,10 @@
 #include "common/AppBar.h"
 #include "common/Dialogs.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "shell/ScreenLinks.h"
 #include "shell/Theme.h"
+#include "text/Formats.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -115,7 +117,7 @@ QPixmap sectionIcon(const QString &name, const QColor &color, int size = 22)
 
 QLabel *iconLabel(const QString &name, const QColor &color, QWidget *parent, int size = 22)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(parent);
     label->setPixmap(sectionIcon(name, color, size));
     label->setFixedSize(size, size);
     return label;
@@ -175,11 +177,11 @@ QPushButton *optionButton(const QString &label, const QString &description, cons
     row->addWidget(iconLabel(icon, color, button, 26));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel(label, button);
+    auto *title = plainLabel(label, button);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *detail = new QLabel(description, button);
+    auto *detail = plainLabel(description, button);
     detail->setStyleSheet(QStringLiteral("color: #757575;"));
     texts->addWidget(title);
     texts->addWidget(detail);
@@ -187,7 +189,7 @@ QPushButton *optionButton(const QString &label, const QString &description, cons
     // Forward in a right-to-left dialog points left.
     QPixmap arrow = sectionIcon(QStringLiteral("arrow"), kGrey, 18);
     arrow = arrow.transformed(QTransform().scale(-1, 1));
-    auto *arrowLabel = new QLabel(button);
+    auto *arrowLabel = plainLabel(button);
     arrowLabel->setPixmap(arrow);
     row->addWidget(arrowLabel);
     for (QLabel *child : button->findChildren<QLabel *>())
@@ -219,13 +221,9 @@ QString StudentDetails::_formatDate(const QVariant &value)
 {
     if (isNullText(value))
         return kUnknown;
-    QString text = value.toString().trimmed();
-    // The database stamps separate the day and the time with a space, the forms with 'T' or a space.
-    if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
-        text[10] = QLatin1Char('T');
-    QDate date = QDateTime::fromString(text, Qt::ISODateWithMs).date();
-    if (!date.isValid())
-        date = QDate::fromString(text, Qt::ISODate);
+    // The registration stamp is the column default, in UTC; the forms' dates are local. Either way the
+    // day shown is the computer's own.
+    const QDate date = localFromDatabase(value.toString()).date();
     if (!date.isValid())
         return QStringLiteral("تاريخ غير صحيح");
     return date.toString(QStringLiteral("dd/MM/yyyy"));
@@ -329,7 +327,7 @@ StudentDetails::StudentDetails(const Row &student, QWidget *parent)
     body->addWidget(section(QStringLiteral("معلومات الاتصال"), QStringLiteral("phone"), &rows));
     for (const auto &[key, label] : {std::pair{QStringLiteral("phone1"), QStringLiteral("الهاتف الأول")},
                                      std::pair{QStringLiteral("phone2"), QStringLiteral("الهاتف الثاني")}}) {
-        if (!missing(s, key) && !s.value(key).toString().isEmpty())
+        if (!missingText(s, key) && !s.value(key).toString().trimmed().isEmpty())
             addRow(rows, label, s.value(key).toString());
     }
     addRow(rows, QStringLiteral("العنوان"), textOf(s, QStringLiteral("address")));
@@ -345,13 +343,13 @@ StudentDetails::StudentDetails(const Row &student, QWidget *parent)
         cardRow->addWidget(iconLabel(QStringLiteral("status"), status.color, card, 28), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = new QLabel(status.title, card);
+        auto *title = plainLabel(status.title, card);
         title->setObjectName(QStringLiteral("statusTitle"));
         title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colorName(status.color)));
         texts->addWidget(title);
-        texts->addWidget(new QLabel(status.description, card));
+        texts->addWidget(plainLabel(status.description, card));
         if (!status.dateKey.isEmpty()) {
-            auto *date = new QLabel(QStringLiteral("التاريخ: ") + _formatDate(s.value(status.dateKey)), card);
+            auto *date = plainLabel(QStringLiteral("التاريخ: ") + _formatDate(s.value(status.dateKey)), card);
             date->setObjectName(QStringLiteral("statusDate"));
             date->setStyleSheet(QStringLiteral("color: #616161;"));
             texts->addWidget(date);
@@ -418,7 +416,7 @@ QWidget *StudentDetails::buildHeader()
     cardLayout->setContentsMargins(16, 12, 16, 12);
     const QVariant name = m_student.value(QStringLiteral("stud_name"));
     auto *nameLabel =
-        new QLabel(name.isNull() || !name.isValid() ? QStringLiteral("اسم غير محدد") : name.toString(), card);
+        plainLabel(name.isNull() || !name.isValid() ? QStringLiteral("اسم غير محدد") : name.toString(), card);
     nameLabel->setObjectName(QStringLiteral("studentName"));
     nameLabel->setAlignment(Qt::AlignCenter);
     nameLabel->setWordWrap(true);
@@ -428,7 +426,7 @@ QWidget *StudentDetails::buildHeader()
     nameLabel->setFont(big);
     cardLayout->addWidget(nameLabel);
     auto *number =
-        new QLabel(QStringLiteral("رقم الطالب: ") + m_student.value(QStringLiteral("stud_id")).toString(), card);
+        plainLabel(QStringLiteral("رقم الطالب: ") + m_student.value(QStringLiteral("stud_id")).toString(), card);
     number->setObjectName(QStringLiteral("studentNumber"));
     number->setAlignment(Qt::AlignCenter);
     number->setStyleSheet(QStringLiteral("color: #616161;"));
@@ -436,7 +434,7 @@ QWidget *StudentDetails::buildHeader()
     auto *badges = new QHBoxLayout;
     badges->addStretch(1);
     for (const Status &status : _getStudentStatuses(m_student)) {
-        auto *badge = new QLabel(status.title, card);
+        auto *badge = plainLabel(status.title, card);
         badge->setObjectName(QStringLiteral("statusBadge"));
         badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 10px;")
                                  .arg(colorName(status.color)));
@@ -459,7 +457,7 @@ QWidget *StudentDetails::section(const QString &title, const QString &icon, QVBo
     layout->setSpacing(6);
     auto *heading = new QHBoxLayout;
     heading->addWidget(iconLabel(icon, Theme::primary(), box));
-    auto *label = new QLabel(title, box);
+    auto *label = plainLabel(title, box);
     label->setObjectName(QStringLiteral("sectionTitle"));
     QFont bold = label->font();
     bold.setPointSize(13);
@@ -476,11 +474,11 @@ void StudentDetails::addRow(QVBoxLayout *rows, const QString &label, const QStri
                             bool bold)
 {
     auto *row = new QHBoxLayout;
-    auto *name = new QLabel(label, m_content);
+    auto *name = plainLabel(label, m_content);
     name->setStyleSheet(QStringLiteral("color: #616161;") + (bold ? QStringLiteral("font-weight: bold;") : QString()));
     row->addWidget(name);
-    row->addWidget(new QLabel(QStringLiteral(": "), m_content));
-    auto *text = new QLabel(value, m_content);
+    row->addWidget(plainLabel(QStringLiteral(": "), m_content));
+    auto *text = plainLabel(value, m_content);
     text->setObjectName(QStringLiteral("value:") + label);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -544,7 +542,7 @@ void StudentDetails::showOptionsDialog(const QString &studentId)
     layout->setSpacing(10);
     auto *heading = new QHBoxLayout;
     heading->addWidget(iconLabel(QStringLiteral("settings"), Theme::primary(), &dialog, 26));
-    auto *title = new QLabel(QStringLiteral("خيارات النظام"), &dialog);
+    auto *title = plainLabel(QStringLiteral("خيارات النظام"), &dialog);
     QFont bold = title->font();
     bold.setPointSize(15);
     bold.setBold(true);

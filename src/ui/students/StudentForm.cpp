@@ -6,6 +6,7 @@
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Pickers.h"
+#include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
 #include "levels/listOffline.h"
 #include "students/StudentCardDelegate.h"
@@ -70,6 +71,20 @@ void selectData(QComboBox *box, const QString &value)
     box->setCurrentIndex(box->findData(value));
 }
 
+// A stored text outside the box's choices (from an import, say) is kept as one more choice; no
+// stored text leaves the box unchosen, so saving asks for it instead of writing an empty value.
+void selectText(QComboBox *box, const QVariant &value)
+{
+    if (isNullText(value) || value.toString().trimmed().isEmpty()) {
+        box->setCurrentIndex(-1);
+        return;
+    }
+    const QString text = value.toString();
+    if (box->findText(text) < 0)
+        box->addItem(text);
+    box->setCurrentIndex(box->findText(text));
+}
+
 } // namespace
 
 StatusSection::StatusSection(const QString &key, const QColor &color, const QString &icon, const QString &title,
@@ -77,9 +92,9 @@ StatusSection::StatusSection(const QString &key, const QColor &color, const QStr
     : QWidget(parent)
     , m_color(color)
     , m_check(new QCheckBox(this))
-    , m_title(new QLabel(title, this))
+    , m_title(plainLabel(title, this))
     , m_dateRow(new QWidget(this))
-    , m_dateText(new QLabel(m_dateRow))
+    , m_dateText(plainLabel(m_dateRow))
 {
     setObjectName(key + QStringLiteral("Section"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -87,7 +102,7 @@ StatusSection::StatusSection(const QString &key, const QColor &color, const QStr
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
     auto *head = new QHBoxLayout;
-    auto *iconLabel = new QLabel(this);
+    auto *iconLabel = plainLabel(this);
     iconLabel->setPixmap(StudentIcons::icon(icon, color).pixmap(22, 22));
     head->addWidget(m_check);
     head->addWidget(iconLabel);
@@ -98,11 +113,11 @@ StatusSection::StatusSection(const QString &key, const QColor &color, const QStr
 
     auto *row = new QHBoxLayout(m_dateRow);
     row->setContentsMargins(28, 0, 0, 0);
-    auto *calendar = new QLabel(m_dateRow);
+    auto *calendar = plainLabel(m_dateRow);
     calendar->setPixmap(StudentIcons::icon(QStringLiteral("calendar"), color).pixmap(20, 20));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *label = new QLabel(dateLabel, m_dateRow);
+    auto *label = plainLabel(dateLabel, m_dateRow);
     label->setStyleSheet(QStringLiteral("color: #757575; font-size: 9pt;"));
     m_dateText->setObjectName(key + QStringLiteral("DateText"));
     // A date has no Arabic letter of its own: both lines are placed on the right, absolutely.
@@ -207,7 +222,7 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
     m_name = field(QStringLiteral("nameField"), QStringLiteral("اسم الطالب"), QStringLiteral("person"), page);
     form->addWidget(m_name);
 
-    auto *studyHeading = new QLabel(QStringLiteral("البيانات الدراسية للطالب"), page);
+    auto *studyHeading = plainLabel(QStringLiteral("البيانات الدراسية للطالب"), page);
     QFont bold = studyHeading->font();
     bold.setBold(true);
     studyHeading->setFont(bold);
@@ -227,9 +242,9 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
         m_level->addItem(level.class_title, level.class_id);
     m_level->setCurrentIndex(-1);
     study->addWidget(m_shift, 1);
-    study->addWidget(new QLabel(QStringLiteral(" / "), page));
+    study->addWidget(plainLabel(QStringLiteral(" / "), page));
     study->addWidget(m_section, 1);
-    study->addWidget(new QLabel(QStringLiteral(" / "), page));
+    study->addWidget(plainLabel(QStringLiteral(" / "), page));
     study->addWidget(m_level, 2);
     form->addLayout(study);
 
@@ -242,10 +257,10 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
     m_fee->addItem(QStringLiteral("مطلوب"), QStringLiteral("0"));
     m_fee->addItem(QStringLiteral("تم الدفع"), QStringLiteral("2"));
     m_fee->addItem(QStringLiteral("مجاني"), QStringLiteral("1"));
-    kinds->addWidget(new QLabel(QStringLiteral("نوع الجنس"), page));
+    kinds->addWidget(plainLabel(QStringLiteral("نوع الجنس"), page));
     kinds->addWidget(m_gender, 1);
-    kinds->addWidget(new QLabel(QStringLiteral("  |  "), page));
-    kinds->addWidget(new QLabel(QStringLiteral("نوع الحالة"), page));
+    kinds->addWidget(plainLabel(QStringLiteral("  |  "), page));
+    kinds->addWidget(plainLabel(QStringLiteral("نوع الحالة"), page));
     kinds->addWidget(m_fee, 1);
     form->addLayout(kinds);
 
@@ -264,9 +279,9 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(12, 10, 12, 12);
     auto *cardHead = new QHBoxLayout;
-    auto *schoolIcon = new QLabel(card);
+    auto *schoolIcon = plainLabel(card);
     schoolIcon->setPixmap(StudentIcons::icon(QStringLiteral("school"), QColor(0x67, 0x3A, 0xB7)).pixmap(24, 24));
-    auto *cardTitle = new QLabel(QStringLiteral("حالة الطالب"), card);
+    auto *cardTitle = plainLabel(QStringLiteral("حالة الطالب"), card);
     cardTitle->setFont(bold);
     cardHead->addWidget(schoolIcon);
     cardHead->addWidget(cardTitle);
@@ -300,7 +315,7 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
     auto *waiting = new QHBoxLayout(m_waitingLine);
     waiting->setContentsMargins(0, 0, 0, 0);
     waiting->addStretch(1);
-    waiting->addWidget(new QLabel(QStringLiteral("يرجى ادخال بطاقة الطالب"), m_waitingLine));
+    waiting->addWidget(plainLabel(QStringLiteral("يرجى ادخال بطاقة الطالب"), m_waitingLine));
     waiting->addWidget(new ProgressIndicator(m_waitingLine, 22, kTeal));
     waiting->addStretch(1);
     m_waitingLine->hide();
@@ -329,10 +344,10 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
 void StudentForm::fill(const Row &row)
 {
     m_name->setText(row.value(QStringLiteral("stud_name")).toString());
-    m_shift->setCurrentIndex(m_shift->findText(row.value(QStringLiteral("study")).toString()));
-    m_section->setCurrentIndex(m_section->findText(row.value(QStringLiteral("classType")).toString()));
+    selectText(m_shift, row.value(QStringLiteral("study")));
+    selectText(m_section, row.value(QStringLiteral("classType")));
     selectData(m_level, row.value(QStringLiteral("class_id")).toString());
-    m_gender->setCurrentIndex(m_gender->findText(row.value(QStringLiteral("gender")).toString()));
+    selectText(m_gender, row.value(QStringLiteral("gender")));
     selectData(m_fee, QString::number(row.value(QStringLiteral("isFree")).toLongLong()));
     m_phone1->setText(students::text(row, "phone1"));
     m_phone2->setText(students::text(row, "phone2"));
@@ -387,6 +402,9 @@ void StudentForm::onSave()
         return showMessage(QStringLiteral("أدخل اسم الطالب اولاً"), this);
     if (m_level->currentIndex() < 0)
         return showMessage(QStringLiteral("أختر الصف اولاً"), this);
+    for (const QComboBox *box : {m_shift, m_section, m_gender, m_fee})
+        if (box->currentIndex() < 0)
+            return showMessage(QStringLiteral("حدد البيانات اولاً"), this);
     const SaveGuard guard(m_saveButton);
     save();
 }

@@ -5,6 +5,7 @@
 #include "common/CardList.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "shell/ScreenLinks.h"
@@ -33,7 +34,7 @@ const QColor kOff(0x75, 0x75, 0x75);
 
 QLabel *slash(QWidget *parent)
 {
-    return new QLabel(QStringLiteral(" / "), parent);
+    return plainLabel(QStringLiteral(" / "), parent);
 }
 } // namespace
 
@@ -47,7 +48,7 @@ Student_Manage::Student_Manage(QWidget *parent)
     , m_sectionBox(new QComboBox(m_filterPanel))
     , m_levelBox(new QComboBox(m_filterPanel))
     , m_body(new QStackedWidget(this))
-    , m_empty(new QLabel(QStringLiteral("لايوجد طالب في هذا الصف"), m_body))
+    , m_empty(plainLabel(QStringLiteral("لايوجد طالب في هذا الصف"), m_body))
     , m_list(new CardListView(m_body))
     , m_add(new QPushButton(this))
 {
@@ -73,7 +74,7 @@ Student_Manage::Student_Manage(QWidget *parent)
     // Search panel.
     auto *search = new QHBoxLayout(m_searchPanel);
     search->setContentsMargins(16, 6, 16, 6);
-    auto *magnifier = new QLabel(m_searchPanel);
+    auto *magnifier = plainLabel(m_searchPanel);
     magnifier->setPixmap(AppBar::glyph(QStringLiteral("search"), kOff).pixmap(20, 20));
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(QStringLiteral("بحث عن طالب معين"));
@@ -95,7 +96,7 @@ Student_Manage::Student_Manage(QWidget *parent)
     auto *filter = new QVBoxLayout(m_filterPanel);
     filter->setContentsMargins(16, 6, 16, 6);
     auto *heading = new QHBoxLayout;
-    auto *headingText = new QLabel(QStringLiteral("ترتيب البيانات الطلاب بحسب الصف الدراسي"), m_filterPanel);
+    auto *headingText = plainLabel(QStringLiteral("ترتيب البيانات الطلاب بحسب الصف الدراسي"), m_filterPanel);
     auto *filterClear = new QToolButton(m_filterPanel);
     filterClear->setObjectName(QStringLiteral("filterClear"));
     filterClear->setIcon(AppBar::glyph(QStringLiteral("close"), kOff));

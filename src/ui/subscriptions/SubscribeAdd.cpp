@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "students/StudentChoice.h"
@@ -45,7 +46,7 @@ QComboBox *choiceRow(const char *name, const QString &label, QVBoxLayout *form, 
     combo->setObjectName(QLatin1String(name));
     combo->setMinimumHeight(34);
     layout->addWidget(combo, 1);
-    auto *caption = new QLabel(label, *row);
+    auto *caption = plainLabel(label, *row);
     caption->setMinimumWidth(70);
     layout->addWidget(caption);
     form->addWidget(*row);
@@ -100,7 +101,7 @@ SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWi
     auto *details = new QVBoxLayout(m_details);
     details->setContentsMargins(0, 0, 0, 0);
     details->addWidget(divider(m_details));
-    m_detailsText = new QLabel(m_details);
+    m_detailsText = plainLabel(m_details);
     m_detailsText->setObjectName(QStringLiteral("cycleDetails"));
     m_detailsText->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     m_detailsText->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "teachers/TeacherForm.h"
 
 #include "common/AppBar.h"
+#include "common/PlainLabel.h"
 #include "shell/Theme.h"
 
 #include <QComboBox>
@@ -92,7 +93,7 @@ TeacherForm::TeacherForm(const QString &buttonText, QWidget *parent)
     m_gender->addItems({QStringLiteral("ذكر"), QStringLiteral("أنثى")});
     m_gender->setMinimumWidth(120);
     genderRow->addWidget(m_gender);
-    genderRow->addWidget(new QLabel(QStringLiteral("نوع الجنس"), m_fields));
+    genderRow->addWidget(plainLabel(QStringLiteral("نوع الجنس"), m_fields));
     layout->addLayout(genderRow);
 
     m_button = new QPushButton(buttonText, m_fields);
