@@ -76,6 +76,9 @@ void Dashboard::getData()
 {
     m_loading = true;
     m_stack->setCurrentIndex(0);
+    // The figures take a moment on a large institute: the busy circle is on screen before they start.
+    if (isVisible())
+        m_stack->repaint();
     try {
         m_figures.students = countText(firstValue(QStringLiteral("student"), QStringLiteral("Student")));
         m_figures.attendance = countText(firstValue(QStringLiteral("atte"), QStringLiteral("Attendance")));
