@@ -99,6 +99,14 @@ void clickCard(CardListView *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
 }
 
+// Saves a picture of the window when CALVETRA_SHOTS names a folder (to look at the screens).
+void shot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CALVETRA_SHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 enum class Back { Escape, AltLeft, Arrow };
 
 // The program as it runs once the splash screen has handed over, on a file of its own.
@@ -295,6 +303,7 @@ private:
         presentCard(form, form->findChild<CardReaderListener *>(), QStringLiteral("C77"));
         click(save);
         expectMessage(save, QStringLiteral("تم اضافة طالب جديد بنجاح"));
+        shot(&program.window, QStringLiteral("student-saved"));
         program.goBack(Back::Escape, students);
 
         QTRY_COMPARE(students->rows().size(), 2);
@@ -320,6 +329,7 @@ private:
         presentCard(check, check->findChild<CardReaderListener *>(), QStringLiteral("Z9"));
         QCOMPARE(details->text(), QStringLiteral("رقم البطاقة : Z9"));
         QCOMPARE(popupText(), unknownCardMessage(QStringLiteral("Z9")));
+        shot(&program.window, QStringLiteral("card-check-unknown"));
         program.goBack(Back::AltLeft, students);
         program.goBack(Back::Arrow, program.currentPage());
     }
@@ -398,6 +408,7 @@ private:
         QTRY_COMPARE(present->model()->rowCount(), 1);
         presentCard(page, page->cardReader(), QStringLiteral("Z9"));
         QCOMPARE(popupText(), unknownCardMessage(QStringLiteral("Z9")));
+        shot(&program.window, QStringLiteral("attendance-unknown-card"));
         click(capture);
 
         QWidget *byHand = program.open(page->findChild<QWidget *>(QStringLiteral("addButton")));
@@ -449,6 +460,7 @@ private:
         save = pay->findChild<QPushButton *>(QStringLiteral("saveButton"));
         click(save);
         expectMessage(save, QStringLiteral("تم الحفظ بنجاح"));
+        shot(&program.window, QStringLiteral("payment-saved"));
         program.goBack(Back::Arrow, subscriptions);
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay WHERE money = 50000"), 1);
         program.goBack(Back::Escape, program.currentPage());
@@ -469,6 +481,7 @@ private:
         QCOMPARE(preview->objectName(), QStringLiteral("ShowPDF"));
         QCOMPARE(preview->findChild<QLabel *>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Print - طباعة"));
         QVERIFY(preview->findChild<QWidget *>(QStringLiteral("backButton"))->isVisible());
+        shot(&program.window, QStringLiteral("receipt-preview"));
         program.goBack(Back::Escape, details);
         program.goBack(Back::AltLeft, payments);
         program.goBack(Back::Arrow, program.currentPage());
