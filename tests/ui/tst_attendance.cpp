@@ -176,6 +176,11 @@ private slots:
         QCOMPARE(popupText(), QStringLiteral("تم تسجيل الحضور بالفعل من قبل"));
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM attendance"), qint64(2));
 
+        // A card nobody holds is announced with its code, and recorded for nobody.
+        typeCode(page, page->cardReader(), "Q7", 10);
+        QCOMPARE(popupText(), unknownCardMessage(QStringLiteral("Q7")));
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM attendance"), qint64(2));
+
         // Without an academic year nothing is tried, and the user is told why.
         loadSettings(false);
         test::exec("DELETE FROM attendance");

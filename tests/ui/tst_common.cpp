@@ -97,6 +97,63 @@ private slots:
         QTRY_VERIFY(MessagePopup::current() == nullptr);
     }
 
+    // The message never hides a button: it rises above one it would cover, else it keeps to the
+    // bottom edge.
+    void messageStaysClearOfButtons_data()
+    {
+        QTest::addColumn<QRect>("button");
+        QTest::addColumn<bool>("atBottom");
+        QTest::newRow("none") << QRect() << true;
+        QTest::newRow("save across the bottom") << QRect(20, 540, 560, 44) << false;
+        QTest::newRow("small button near the bottom") << QRect(250, 500, 100, 40) << false;
+        QTest::newRow("button at the top") << QRect(540, 4, 40, 30) << true;
+    }
+
+    void messageStaysClearOfButtons()
+    {
+        QFETCH(QRect, button);
+        QFETCH(bool, atBottom);
+        QWidget window;
+        window.resize(600, 600);
+        if (button.isValid()) {
+            auto *save = new QPushButton(QStringLiteral("حفظ"), &window);
+            save->setGeometry(button);
+        }
+        window.show();
+        showMessage(QStringLiteral("تم الحفظ بنجاح"), &window);
+        const QRect popup = MessagePopup::current()->geometry();
+        QVERIFY(!popup.intersects(button));
+        QVERIFY(popup.top() >= 0);
+        QCOMPARE(popup.bottom() == window.height() - 17, atBottom);
+    }
+
+    // A message belongs to the screen it was shown on; one shown by the action that moves on (a
+    // save that closes its form) stays for the screen the user lands on.
+    void messageGoesWhenTheScreenChanges()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto *navigator = new Navigator(&window);
+        navigator->resize(800, 600);
+        navigator->replaceAll(new QLabel(QStringLiteral("home")));
+        window.show();
+
+        auto *form = new QWidget;
+        SlideRightRoute(form);
+        showMessage(QStringLiteral("تم الحفظ بنجاح"), form);
+        QCoreApplication::processEvents();
+        navigator->pop();
+        QVERIFY(!MessagePopup::current());
+
+        SlideRightRoute(new QWidget);
+        showMessage(QStringLiteral("تم الحذف بنجاح"), navigator->top());
+        navigator->pop();
+        QCOMPARE(MessagePopup::current()->text(), QStringLiteral("تم الحذف بنجاح"));
+        QCoreApplication::processEvents();
+        SlideRightRoute(new QWidget);
+        QVERIFY(!MessagePopup::current());
+    }
+
     void wipeDialogYesOnlyWhileTicked()
     {
         int ran = 0;

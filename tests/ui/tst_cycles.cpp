@@ -49,6 +49,9 @@ struct Host
     {
         SlideRightRoute(screen);
         QCoreApplication::processEvents();
+        auto *list = qobject_cast<ManageScreen *>(screen);
+        if (list && !QTest::qWaitFor([list] { return !list->isLoading(); }))
+            return nullptr;
         return screen;
     }
 
@@ -363,9 +366,9 @@ private slots:
 
         // A reload folds every section again.
         click(child(screen, "refreshButton"));
-        QVERIFY(!screen->delegate()
-                     ->texts(screen->list()->rowModel()->rowAt(1))
-                     .contains(QStringLiteral("المبلغ المدفوع")));
+        QTRY_VERIFY(!screen->delegate()
+                         ->texts(screen->list()->rowModel()->rowAt(1))
+                         .contains(QStringLiteral("المبلغ المدفوع")));
 
         // One teacher's cycles; one student's cycles with that student's figures alone.
         auto *teacher = host.open(new CyclesManagement(QStringLiteral("2")));
@@ -405,7 +408,7 @@ private slots:
                               "AND day = 'الخميس, الأحد' AND time_start = '10:00 AM'"),
                  1);
         closeScreen(edit);
-        QCOMPARE(screen->rows().first().value("cost").toDouble(), 60000.0);
+        QTRY_COMPARE(screen->rows().first().value("cost").toDouble(), 60000.0);
     }
 
     // The edit form shows the stored amounts as the user would type them.
@@ -494,19 +497,19 @@ private slots:
         BottomSheet *sheet = BottomSheet::openOn(screen);
         QVERIFY(sheet);
         QVERIFY(sheet->findChild<QLabel *>() != nullptr);
-        click(sheet->findChild<QPushButton *>(QStringLiteral("deleteNowButton")));
+        click(sheet->findChild<QPushButton *>(QStringLiteral("deleteNow")));
         QCOMPARE(lastMessage(), QStringLiteral("لم يتم حذف بنجاح"));
         QCOMPARE(BottomSheet::openOn(screen), sheet);
-        QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("deleteNowButton"))->isEnabled());
+        QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("deleteNow"))->isEnabled());
         QCOMPARE(cycles(), 2);
         sheet->dismiss();
 
         clickCard(screen->list(), 0, QStringLiteral("delete"));
-        click(BottomSheet::openOn(screen)->findChild<QPushButton *>(QStringLiteral("deleteNowButton")));
+        click(BottomSheet::openOn(screen)->findChild<QPushButton *>(QStringLiteral("deleteNow")));
         QCOMPARE(lastMessage(), QStringLiteral("تم الحذف بنجاح"));
         QVERIFY(!BottomSheet::openOn(screen));
         QCOMPARE(cycles(), 1);
-        QCOMPARE(screen->list()->model()->rowCount(), 1);
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
     }
 
 private:

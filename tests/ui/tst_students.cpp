@@ -416,6 +416,15 @@ private slots:
         QVERIFY(details.contains(QStringLiteral("الاسم : \u2068جديد\u2069")));
         QVERIFY(details.contains(QStringLiteral("رقم البطاقة : \u2068K1\u2069")));
         QVERIFY(details.contains(QStringLiteral("الهاتف الاول : \n")));
+
+        // An unknown card: its code is shown, with a message that names it, and no student.
+        screen->findChild<QPushButton *>(QStringLiteral("cardButton"))->click();
+        type(QStringLiteral("X9"));
+        QVERIFY(screen->foundRows().isEmpty());
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("cardDetails"))->text(),
+                 QStringLiteral("رقم البطاقة : X9"));
+        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("cardDetails"))->isVisible());
+        QCOMPARE(popupText(), unknownCardMessage(QStringLiteral("X9")));
     }
 
 private:

@@ -39,6 +39,9 @@ struct Host
     {
         SlideRightRoute(screen);
         QCoreApplication::processEvents();
+        auto *list = qobject_cast<ManageScreen *>(screen);
+        if (list && !QTest::qWaitFor([list] { return !list->isLoading(); }))
+            return nullptr;
         return screen;
     }
 
@@ -244,16 +247,16 @@ private slots:
 
         // Cancelling the paid subscription keeps the payment.
         clickCard(screen->list(), 2, QStringLiteral("cancel"));
-        click(BottomSheet::openOn(screen)->findChild<QPushButton *>(QStringLiteral("deleteNowButton")));
+        click(BottomSheet::openOn(screen)->findChild<QPushButton *>(QStringLiteral("deleteNow")));
         QCOMPARE(lastMessage(), QStringLiteral("تم الحذف بنجاح"));
         QVERIFY(!BottomSheet::openOn(screen));
-        QCOMPARE(screen->list()->model()->rowCount(), 2);
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay"), 1);
 
         // Gone by the time it is confirmed: the failure text, the sheet stays.
         clickCard(screen->list(), 0, QStringLiteral("cancel"));
         test::exec("DELETE FROM subscribe");
-        click(BottomSheet::openOn(screen)->findChild<QPushButton *>(QStringLiteral("deleteNowButton")));
+        click(BottomSheet::openOn(screen)->findChild<QPushButton *>(QStringLiteral("deleteNow")));
         QCOMPARE(lastMessage(), QStringLiteral("لم يتم حذف بنجاح"));
         QVERIFY(BottomSheet::openOn(screen));
 
@@ -264,7 +267,7 @@ private slots:
         QVERIFY(form);
         click(form->findChild<QWidget *>(QStringLiteral("saveButton")));
         closeScreen(form);
-        QCOMPARE(screen->list()->model()->rowCount(), 1);
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
     }
 
 private:

@@ -46,6 +46,9 @@ struct Frame
     template <typename Screen> Screen *open(Screen *screen)
     {
         SlideRightRoute(screen);
+        auto *list = qobject_cast<ManageScreen *>(screen);
+        if (list && !QTest::qWaitFor([list] { return !list->isLoading(); }))
+            return nullptr;
         return screen;
     }
 
@@ -313,12 +316,12 @@ private slots:
         // Once nothing refers to them, they go, and the lists follow.
         test::exec(QStringLiteral("DELETE FROM degree"));
         deleteAndExpect(courses, courses->list(), CourseManage::kDelete, QStringLiteral("تم الحذف بنجاح"));
-        QCOMPARE(courses->list()->model()->rowCount(), 0);
+        QTRY_COMPARE(courses->list()->model()->rowCount(), 0);
         closeScreen(courses);
         deleteAndExpect(subjects, subjects->list(), SubjectManage::kDelete, QStringLiteral("تم الحذف بنجاح"));
         closeScreen(subjects);
         deleteAndExpect(teachers, teachers->list(), TeacherManage::kDelete, QStringLiteral("تم الحذف بنجاح"));
-        QCOMPARE(teachers->list()->model()->rowCount(), 0);
+        QTRY_COMPARE(teachers->list()->model()->rowCount(), 0);
         QCOMPARE(test::scalar("SELECT count(*) FROM teachers") + test::scalar("SELECT count(*) FROM subjects"), 0);
     }
 
@@ -412,7 +415,7 @@ private slots:
 
         // The list reloads on return.
         closeScreen(edit);
-        QCOMPARE(manage->list()->rowModel()->rowAt(0).value(QStringLiteral("day")).toString(), QStringLiteral("السبت"));
+        QTRY_COMPARE(manage->list()->rowModel()->rowAt(0).value(QStringLiteral("day")).toString(), QStringLiteral("السبت"));
     }
 
     void unreadableTimeOpensWithNoTime()

@@ -660,7 +660,9 @@ void Attendance_Manage::onCodeRead(const QString &code)
 {
     if (code.isEmpty() || !_dataXProvider.captureOn())
         return;
-    _dataXProvider.qr_check(code);
+    // The store stays silent on a card nobody holds; the person at the reader must hear of it.
+    if (_dataXProvider.qr_check(code).kind == AttendanceOutcome::UnknownCard && isVisible())
+        showMessage(unknownCardMessage(code), this);
 }
 
 void Attendance_Manage::confirmDelete(const QVariantMap &row)

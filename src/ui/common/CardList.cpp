@@ -203,6 +203,48 @@ QString CardListView::hitTest(const QPoint &pos, int *row) const
     return {};
 }
 
+ListPosition CardListView::position(const QString &keyColumn, int row) const
+{
+    ListPosition position;
+    position.scroll = verticalScrollBar()->value();
+    auto inView = [this](int r) {
+        return r >= 0 && r < m_model->rowCount() && visualRect(m_model->index(r)).intersects(viewport()->rect());
+    };
+    if (!inView(row))
+        row = indexAt(QPoint(viewport()->width() / 2, 1)).row();
+    if (inView(row)) {
+        position.key = m_model->rowAt(row).value(keyColumn);
+        position.keyTop = visualRect(m_model->index(row)).top();
+    }
+    return position;
+}
+
+void CardListView::restorePosition(const ListPosition &position, const QString &keyColumn)
+{
+    doItemsLayout();
+    QScrollBar *bar = verticalScrollBar();
+    // A paged list first reads as far as the reader had gone.
+    while (m_model->hasMore() && bar->maximum() < position.scroll + viewport()->height()) {
+        m_model->readMore();
+        doItemsLayout();
+    }
+    int row = -1;
+    if (position.key.isValid() && !position.key.isNull()) {
+        const Rows &rows = m_model->rows();
+        for (int i = 0; i < rows.size() && row < 0; ++i) {
+            if (rows.at(i).value(keyColumn) == position.key)
+                row = i;
+        }
+    }
+    if (row < 0) {
+        bar->setValue(position.scroll);
+        return;
+    }
+    setCurrentIndex(m_model->index(row));
+    const int top = visualRect(m_model->index(row)).top() + bar->value();
+    bar->setValue(top - position.keyTop);
+}
+
 void CardListView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {

@@ -88,6 +88,15 @@ public:
     static void paintButton(QPainter *painter, const QRect &rect, const QString &text, const QColor &color);
 };
 
+// Where a reader was in a list: the scroll offset, and the card they were on (by a key column's
+// value) with its distance from the top of the view.
+struct ListPosition
+{
+    int scroll = 0;
+    QVariant key;
+    int keyTop = 0;
+};
+
 // The list view of cards: per-pixel scrolling, drag to scroll with the mouse, clicks on a card's
 // buttons reported by id, long presses reported too.
 class CardListView : public QListView
@@ -103,6 +112,13 @@ public:
 
     // Where a click at `pos` (viewport coordinates) would land: a button id, "" for the card itself.
     QString hitTest(const QPoint &pos, int *row = nullptr) const;
+
+    // The position to come back to after the rows are read again: the card `row` when it is in
+    // view (the one just acted on), else the first card in view.
+    ListPosition position(const QString &keyColumn, int row = -1) const;
+    // Puts the same card at the same height again and makes it current; when it has gone (deleted),
+    // the scroll offset is kept so the next card takes its place. Reads further pages as needed.
+    void restorePosition(const ListPosition &position, const QString &keyColumn);
 
 signals:
     void buttonClicked(const QString &id, int row);

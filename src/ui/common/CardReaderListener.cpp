@@ -68,4 +68,9 @@ bool CardReaderListener::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+QString unknownCardMessage(const QString &code)
+{
+    return QStringLiteral("لا يوجد طالب بهذه البطاقة: \u2066") + code + QStringLiteral("\u2069");
+}
+
 } // namespace calvetra

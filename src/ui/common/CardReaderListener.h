@@ -45,4 +45,8 @@ private:
     ClockFn m_clock;
 };
 
+// What a screen says when a card read matches no student: short, with the code read (kept left to
+// right inside the Arabic sentence).
+QString unknownCardMessage(const QString &code);
+
 } // namespace calvetra

@@ -1,6 +1,7 @@
 #include "common/Navigator.h"
 
 #include "common/BottomSheet.h"
+#include "common/MessagePopup.h"
 #include "shell/CustomWindowTitleBar.h"
 
 #include <QEasingCurve>
@@ -68,6 +69,7 @@ QWidget *Navigator::top() const
 
 Route *Navigator::push(QWidget *screen)
 {
+    MessagePopup::dismissStale();
     auto *route = new Route(screen, this);
     m_pages.append(route);
     route->setGeometry(rect());
@@ -91,6 +93,7 @@ Route *Navigator::push(QWidget *screen)
 
 void Navigator::replaceAll(QWidget *frame)
 {
+    MessagePopup::dismissStale();
     const QList<QPointer<QWidget>> old = m_pages;
     m_pages = {frame};
     frame->setParent(this);
@@ -125,6 +128,7 @@ void Navigator::pop()
     QWidget *page = top();
     if (!page || m_pages.size() <= 1)
         return;
+    MessagePopup::dismissStale();
     m_pages.removeAll(page);
     if (QWidget *below = top())
         below->show();

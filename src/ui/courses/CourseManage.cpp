@@ -1,21 +1,16 @@
 #include "courses/CourseManage.h"
 
-#include "common/AppBar.h"
-#include "common/CardList.h"
-#include "common/ListBody.h"
-#include "common/Navigator.h"
+#include "common/DeleteSheet.h"
 #include "courses/CourseAdd.h"
 #include "courses/CourseEdit.h"
 #include "db/DatabaseManager.h"
-#include "teachers/DeleteSheet.h"
-#include "teachers/FloatingAddButton.h"
 #include "text/Bidi.h"
 #include "text/Formats.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QToolButton>
 
 namespace calvetra {
 
@@ -133,64 +128,34 @@ public:
 } // namespace
 
 CourseManage::CourseManage(QWidget *parent)
-    : QWidget(parent)
-    , m_body(new ListBody(QStringLiteral("لايوجد جدول حالياً"), this))
-    , m_list(m_body->list())
+    : ManageScreen(QStringLiteral("أدارة الكورسات (الجدول)"), QStringLiteral("لايوجد جدول حالياً"),
+                   QStringLiteral("cour_id"), parent)
 {
     setObjectName(QStringLiteral("CourseManage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("أدارة الكورسات (الجدول)"), this);
-    bar->addRefreshAction([this] { getData(); });
-    layout->addWidget(bar);
-    layout->addWidget(m_body, 1);
-
-    m_list->setObjectName(QStringLiteral("courseList"));
-    m_list->setCardDelegate(new CourseCard(m_list));
-
-    connect(m_list, &CardListView::buttonClicked, this, &CourseManage::onButton);
-    auto *add = new FloatingAddButton(this);
-    connect(add, &QToolButton::clicked, this, &CourseManage::openAdd);
-
-    getData();
+    addRefreshAction();
+    list()->setObjectName(QStringLiteral("courseList"));
+    setCardDelegate(new CourseCard(list()));
+    connect(addFloatingButton(), &QToolButton::clicked, this, [this] { openOnTop(new CourseAdd); });
 }
 
-void CourseManage::getData()
+void CourseManage::load(RowListModel *model)
 {
-    m_loading = true;
-    showBody();
     // Never throws: a failed read gives no rows.
-    m_list->rowModel()->setRows(DatabaseManager::instance().fetchCourses());
-    m_loading = false;
-    showBody();
+    model->setRows(DatabaseManager::instance().fetchCourses());
 }
 
-void CourseManage::showBody()
+void CourseManage::cardButton(const QString &id, int row)
 {
-    m_body->showState(m_loading);
-}
-
-void CourseManage::onButton(const QString &id, int row)
-{
-    const Row course = m_list->rowModel()->rowAt(row);
+    const Row course = list()->rowModel()->rowAt(row);
     auto text = [&course](const char *key) { return course.value(QLatin1String(key)).toString(); };
     if (id == kEdit) {
-        Route *route = SlideRightRoute(new CourseEdit(text("cour_id"), text("subject"), text("day"), text("date_start"),
-                                                      text("date_end"), text("date_type"), text("classT"),
-                                                      text("teacher_id"), text("class")));
-        connect(route, &Route::closed, this, &CourseManage::getData);
+        openOnTop(new CourseEdit(text("cour_id"), text("subject"), text("day"), text("date_start"), text("date_end"),
+                                 text("date_type"), text("classT"), text("teacher_id"), text("class")));
     } else if (id == kDelete) {
         const qint64 courId = course.value(QStringLiteral("cour_id")).toLongLong();
-        DeleteSheet::open(
-            this, QStringLiteral("أسم المادة : ") + text("sub_title"), m_deleting,
-            [courId] { return DatabaseManager::instance().deleteCourse(courId) > 0; }, [this] { getData(); });
+        confirmDelete(QStringLiteral("أسم المادة : ") + text("sub_title"),
+                      [courId] { return DatabaseManager::instance().deleteCourse(courId) > 0; });
     }
-}
-
-void CourseManage::openAdd()
-{
-    connect(SlideRightRoute(new CourseAdd), &Route::closed, this, &CourseManage::getData);
 }
 
 } // namespace calvetra

@@ -1,39 +1,23 @@
 #pragma once
 
-#include "db/Rows.h"
-
-#include <QWidget>
+#include "common/ManageScreen.h"
 
 namespace calvetra {
 
-class ListBody;
-
-class CardListView;
-
 // The weekly timetable: one card per course, newest first, with edit and delete.
-class CourseManage : public QWidget
+class CourseManage : public ManageScreen
 {
     Q_OBJECT
 
 public:
     explicit CourseManage(QWidget *parent = nullptr);
 
-    void getData();
-
-    CardListView *list() const { return m_list; }
-
     static inline const QString kEdit = QStringLiteral("edit");
     static inline const QString kDelete = QStringLiteral("delete");
 
-private:
-    void showBody();
-    void onButton(const QString &id, int row);
-    void openAdd();
-
-    ListBody *m_body;
-    CardListView *m_list;
-    bool m_loading = true;
-    bool m_deleting = false;
+protected:
+    void load(RowListModel *model) override;
+    void cardButton(const QString &id, int row) override;
 };
 
 } // namespace calvetra

@@ -4,6 +4,7 @@
 #include "common/CardReaderListener.h"
 #include "common/LottieWidget.h"
 #include "common/PlainLabel.h"
+#include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentIcons.h"
@@ -83,11 +84,17 @@ CardTest::CardTest(QWidget *parent)
     m_details->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_details->setWordWrap(true);
+    m_details->setTextFormat(Qt::PlainText);
     result->addWidget(m_details);
-    result->addWidget(divider(m_result));
-    m_avatar = plainLabel(m_result);
-    result->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    result->addWidget(divider(m_result));
+    // The student's picture between dividers, only when the card is someone's.
+    m_person = new QWidget(m_result);
+    auto *person = new QVBoxLayout(m_person);
+    person->setContentsMargins(0, 0, 0, 0);
+    person->addWidget(divider(m_person));
+    m_avatar = plainLabel(m_person);
+    person->addWidget(m_avatar, 0, Qt::AlignHCenter);
+    person->addWidget(divider(m_person));
+    result->addWidget(m_person);
     column->addWidget(m_result);
     column->addStretch(1);
     scroll->setWidget(page);
@@ -117,9 +124,14 @@ void CardTest::qr_check(const QString &code)
         m_code = code;
     } catch (const std::exception &) {
         // The rows stay as they were and the screen keeps waiting for a card.
+        m_lookingUp = false;
+        refresh();
+        return;
     }
     m_lookingUp = false;
     refresh();
+    if (m_found.isEmpty())
+        showMessage(unknownCardMessage(code), this);
 }
 
 void CardTest::refresh()
@@ -130,9 +142,14 @@ void CardTest::refresh()
                   : QString());
     m_button->setIcon(StudentIcons::icon(QStringLiteral("scanner"), m_waiting ? Qt::white : Qt::black));
     m_waitingLine->setVisible(m_waiting);
-    m_result->setVisible(!m_lookingUp && !m_found.isEmpty());
-    if (m_found.isEmpty())
+    // The code read is always shown, so a reader that types something unexpected can be seen.
+    const bool read = m_code != QStringLiteral("null");
+    m_result->setVisible(!m_lookingUp && read);
+    m_person->setVisible(!m_found.isEmpty());
+    if (m_found.isEmpty()) {
+        m_details->setText(QStringLiteral("رقم البطاقة : ") + m_code);
         return;
+    }
     const Row &row = m_found.first();
     const QList<std::pair<QString, QString>> lines = {
         {QStringLiteral("رقم البطاقة : "), m_code},

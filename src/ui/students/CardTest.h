@@ -39,6 +39,7 @@ private:
     QWidget *m_waitingLine;
     QWidget *m_result;
     QLabel *m_details;
+    QWidget *m_person;
     QLabel *m_avatar;
     CardReaderListener *m_reader;
 };

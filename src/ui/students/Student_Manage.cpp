@@ -282,6 +282,7 @@ void Student_Manage::clearFilter()
 
 void Student_Manage::onButton(const QString &id, int row)
 {
+    m_lastRow = row;
     const Row *found = rowOf(row);
     if (!found)
         return;
@@ -302,11 +303,20 @@ void Student_Manage::openEdit(const Row &row)
 void Student_Manage::openAndReload(QWidget *screen)
 {
     if (Route *route = SlideRightRoute(screen))
-        connect(route, &Route::closed, this, &Student_Manage::getData);
+        connect(route, &Route::closed, this, &Student_Manage::reloadInPlace);
+}
+
+void Student_Manage::reloadInPlace()
+{
+    const ListPosition position = m_list->position(QStringLiteral("stud_id"), m_lastRow);
+    getData();
+    m_list->restorePosition(position, QStringLiteral("stud_id"));
+    m_lastRow = m_list->currentIndex().row();
 }
 
 void Student_Manage::openCardSheet(int row)
 {
+    m_lastRow = row;
     const Row *found = rowOf(row);
     if (!found)
         return;
@@ -348,7 +358,7 @@ void Student_Manage::StudentDelete_Code(const Row &row, BottomSheet *sheet)
     try {
         DatabaseManager::instance().deleteStudent(row.value(QStringLiteral("stud_id")).toLongLong());
         showMessage(QStringLiteral("تم الحذف بنجاح"), this);
-        getData();
+        reloadInPlace();
         sheet->dismiss();
     } catch (const std::exception &) {
         // Students who still have subscriptions, payments, attendance or sent degrees stay.

@@ -53,6 +53,8 @@ private:
     void onButton(const QString &id, int row);
     void openEdit(const Row &row);
     void openAndReload(QWidget *screen);
+    // Reads the list again and brings the user back to the card they were on.
+    void reloadInPlace();
     void StudentDelete_Code(const Row &row, BottomSheet *sheet);
     void updateActionIcons();
 
@@ -83,6 +85,7 @@ private:
     QLabel *m_empty;
     CardListView *m_list;
     QPushButton *m_add;
+    int m_lastRow = -1;
 };
 
 } // namespace calvetra

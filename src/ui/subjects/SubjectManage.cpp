@@ -1,20 +1,14 @@
 #include "subjects/SubjectManage.h"
 
-#include "common/AppBar.h"
-#include "common/CardList.h"
-#include "common/ListBody.h"
-#include "common/Navigator.h"
+#include "common/DeleteSheet.h"
 #include "db/DatabaseManager.h"
 #include "subjects/SubjectAdd.h"
 #include "subjects/SubjectEdit.h"
-#include "teachers/DeleteSheet.h"
-#include "teachers/FloatingAddButton.h"
 #include "text/Formats.h"
 
 #include <QDebug>
-#include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QToolButton>
 #include <exception>
 
 namespace calvetra {
@@ -86,63 +80,35 @@ public:
 } // namespace
 
 SubjectManage::SubjectManage(QWidget *parent)
-    : QWidget(parent)
-    , m_body(new ListBody(QStringLiteral("لايوجد بيانات مواد دراسية حالياً"), this))
-    , m_list(m_body->list())
+    : ManageScreen(QStringLiteral("أدارة المواد الدراسية"), QStringLiteral("لايوجد بيانات مواد دراسية حالياً"),
+                   QStringLiteral("sub_id"), parent)
 {
     setObjectName(QStringLiteral("SubjectManage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("أدارة المواد الدراسية"), this));
-    layout->addWidget(m_body, 1);
-
-    m_list->setObjectName(QStringLiteral("subjectList"));
-    m_list->setCardDelegate(new SubjectCard(m_list));
-
-    connect(m_list, &CardListView::buttonClicked, this, &SubjectManage::onButton);
-    auto *add = new FloatingAddButton(this);
-    connect(add, &QToolButton::clicked, this, &SubjectManage::openAdd);
-
-    getData();
+    list()->setObjectName(QStringLiteral("subjectList"));
+    setCardDelegate(new SubjectCard(list()));
+    connect(addFloatingButton(), &QToolButton::clicked, this, [this] { openOnTop(new SubjectAdd); });
 }
 
-void SubjectManage::getData()
+void SubjectManage::load(RowListModel *model)
 {
-    m_loading = true;
-    showBody();
     try {
-        m_list->rowModel()->setRows(DatabaseManager::instance().getAllSubjects());
+        model->setRows(DatabaseManager::instance().getAllSubjects());
     } catch (const std::exception &) {
         qDebug().noquote() << QStringLiteral("حدث شي خطأ!");
     }
-    m_loading = false;
-    showBody();
 }
 
-void SubjectManage::showBody()
+void SubjectManage::cardButton(const QString &id, int row)
 {
-    m_body->showState(m_loading);
-}
-
-void SubjectManage::onButton(const QString &id, int row)
-{
-    const Row subject = m_list->rowModel()->rowAt(row);
+    const Row subject = list()->rowModel()->rowAt(row);
     const QString title = subject.value(QStringLiteral("sub_title")).toString();
     if (id == kEdit) {
-        Route *route = SlideRightRoute(new SubjectEdit(subject.value(QStringLiteral("sub_id")).toString(), title));
-        connect(route, &Route::closed, this, &SubjectManage::getData);
+        openOnTop(new SubjectEdit(subject.value(QStringLiteral("sub_id")).toString(), title));
     } else if (id == kDelete) {
         const qint64 subId = subject.value(QStringLiteral("sub_id")).toLongLong();
-        DeleteSheet::open(
-            this, QStringLiteral("أسم الكلية : ") + title, m_deleting,
-            [subId] { return DatabaseManager::instance().deleteSubject(subId) > 0; }, [this] { getData(); });
+        confirmDelete(QStringLiteral("أسم الكلية : ") + title,
+                      [subId] { return DatabaseManager::instance().deleteSubject(subId) > 0; });
     }
-}
-
-void SubjectManage::openAdd()
-{
-    connect(SlideRightRoute(new SubjectAdd), &Route::closed, this, &SubjectManage::getData);
 }
 
 } // namespace calvetra

@@ -1,11 +1,6 @@
 #include "subscriptions/SubscribeManagement.h"
 
 #include "common/AppBar.h"
-#include "common/BottomSheet.h"
-#include "common/CardList.h"
-#include "common/ListBody.h"
-#include "common/MessagePopup.h"
-#include "common/Navigator.h"
 #include "db/DatabaseManager.h"
 #include "shell/ScreenLinks.h"
 #include "subscriptions/SubscribeAdd.h"
@@ -13,9 +8,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace calvetra {
 
@@ -40,48 +33,34 @@ QToolButton *floatingButton(const char *name, const QString &text, QWidget *pare
 } // namespace
 
 SubscribeManagement::SubscribeManagement(const QString &studentId, QWidget *parent)
-    : QWidget(parent)
+    : ManageScreen(QStringLiteral("الاشتراك في الدورات"), QStringLiteral("لايوجد بيانات حالياً"),
+                   QStringLiteral("subscribe_id"), parent)
     , m_studentId(studentId)
 {
     setObjectName(QStringLiteral("SubscribeManagement"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("الاشتراك في الدورات"), this);
-    bar->addRefreshAction([this] { getData(); });
-    layout->addWidget(bar);
+    addRefreshAction();
+    list()->setObjectName(QStringLiteral("subscribeList"));
+    m_delegate = new SubscribeCardDelegate(list());
+    setCardDelegate(m_delegate);
 
-    m_body = new ListBody(QStringLiteral("لايوجد بيانات حالياً"), this);
-    layout->addWidget(m_body, 1);
-    m_list = m_body->list();
-    m_delegate = new SubscribeCardDelegate(m_list);
-    m_list->setCardDelegate(m_delegate);
-    connect(m_list, &CardListView::buttonClicked, this, [this](const QString &id, int row) {
-        if (id == QLatin1String("cancel"))
-            confirmDelete(row);
-    });
-
-    m_actions = new QWidget(this);
-    auto *actions = new QHBoxLayout(m_actions);
+    auto *corner = new QWidget(this);
+    auto *actions = new QHBoxLayout(corner);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(12);
-    auto *addSubscriber = floatingButton("addSubscribeButton", QStringLiteral("أضافة مشترك"), m_actions);
-    auto *addPayment = floatingButton("addPayButton", QStringLiteral("أضافة دفع"), m_actions);
+    auto *addSubscriber = floatingButton("addSubscribeButton", QStringLiteral("أضافة مشترك"), corner);
+    auto *addPayment = floatingButton("addPayButton", QStringLiteral("أضافة دفع"), corner);
     actions->addWidget(addSubscriber);
     actions->addWidget(addPayment);
+    setCornerWidget(corner);
     connect(addSubscriber, &QToolButton::clicked, this, [this] { openOnTop(new SubscribeAdd(m_studentId)); });
     connect(addPayment, &QToolButton::clicked, this, [this] { openOnTop(ScreenLinks::payAdd(m_studentId)); });
-
-    getData();
 }
 
-void SubscribeManagement::getData()
+void SubscribeManagement::load(RowListModel *model)
 {
-    m_loading = true;
-    m_body->showState(true);
     try {
         // Years of subscriptions: the cards are read a page at a time as they come into view.
-        m_list->rowModel()->setPagedRows([studentId = m_studentId](int offset, int limit) {
+        model->setPagedRows([studentId = m_studentId](int offset, int limit) {
             try {
                 return DatabaseManager::instance().getAllSubscribes(studentId, limit, offset);
             } catch (const std::exception &error) {
@@ -95,66 +74,21 @@ void SubscribeManagement::getData()
         // The previous list stays.
         qDebug().noquote() << QString(QStringLiteral("e=") + QString::fromUtf8(error.what()));
     }
-    m_loading = false;
-    m_body->showState(false);
 }
 
 const Rows &SubscribeManagement::rows()
 {
-    return m_list->rowModel()->allRows();
+    return list()->rowModel()->allRows();
 }
 
-void SubscribeManagement::resizeEvent(QResizeEvent *event)
+void SubscribeManagement::cardButton(const QString &id, int row)
 {
-    QWidget::resizeEvent(event);
-    m_actions->adjustSize();
-    m_actions->move(width() - m_actions->width() - 20, height() - m_actions->height() - 20);
-    m_actions->raise();
-}
-
-void SubscribeManagement::openOnTop(QWidget *screen)
-{
-    if (Route *route = SlideRightRoute(screen))
-        connect(route, &Route::closed, this, &SubscribeManagement::getData);
-}
-
-void SubscribeManagement::confirmDelete(int row)
-{
-    if (row < 0 || row >= m_list->rowModel()->rowCount())
+    if (id != QLatin1String("cancel") || row < 0 || row >= list()->rowModel()->rowCount())
         return;
-    const Row subscription = m_list->rowModel()->rowAt(row);
-    const qint64 id = subscription.value(QStringLiteral("subscribe_id")).toLongLong();
-    auto *sheet = new BottomSheet(this);
-    sheet->setObjectName(QStringLiteral("deleteSheet"));
-    sheet->addLine(QStringLiteral("هل انت متاكد من عملية الحذف"));
-    sheet->addDivider();
-    sheet->addLine(QStringLiteral("أسم الطالب : ") + subscription.value(QStringLiteral("student")).toString());
-    sheet->addDivider();
-    QPushButton *confirm =
-        sheet->addButton(QStringLiteral("حذف الان"), AppBar::glyph(QStringLiteral("delete"), Qt::white));
-    confirm->setObjectName(QStringLiteral("deleteNowButton"));
-    connect(confirm, &QPushButton::clicked, this, [this, sheet, confirm, id] {
-        if (m_deleting)
-            return;
-        m_deleting = true;
-        confirm->setEnabled(false);
-        int deleted = 0;
-        try {
-            deleted = DatabaseManager::instance().deleteSubscribe(id);
-        } catch (const std::exception &error) {
-            qDebug().noquote() << QString::fromUtf8(error.what());
-        }
-        m_deleting = false;
-        if (deleted > 0) {
-            showMessage(QStringLiteral("تم الحذف بنجاح"), this);
-            getData();
-            sheet->dismiss();
-        } else {
-            showMessage(QStringLiteral("لم يتم حذف بنجاح"), this);
-            confirm->setEnabled(true);
-        }
-    });
-    sheet->open();
+    const Row subscription = list()->rowModel()->rowAt(row);
+    const qint64 subscribeId = subscription.value(QStringLiteral("subscribe_id")).toLongLong();
+    confirmDelete(QStringLiteral("أسم الطالب : ") + subscription.value(QStringLiteral("student")).toString(),
+                  [subscribeId] { return DatabaseManager::instance().deleteSubscribe(subscribeId) > 0; });
 }
 
 } // namespace calvetra

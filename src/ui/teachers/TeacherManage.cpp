@@ -1,26 +1,20 @@
 #include "teachers/TeacherManage.h"
 
-#include "common/AppBar.h"
 #include "common/BottomSheet.h"
-#include "common/CardList.h"
-#include "common/ListBody.h"
+#include "common/DeleteSheet.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
 #include "shell/ScreenLinks.h"
 #include "shell/Theme.h"
-#include "teachers/DeleteSheet.h"
-#include "teachers/FloatingAddButton.h"
 #include "teachers/TeacherAdd.h"
 #include "teachers/TeacherEdit.h"
 #include "text/Bidi.h"
 #include "text/Formats.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QVBoxLayout>
-#include <exception>
+#include <QToolButton>
 
 namespace calvetra {
 
@@ -154,54 +148,33 @@ private:
 } // namespace
 
 TeacherManage::TeacherManage(QWidget *parent)
-    : QWidget(parent)
-    , m_body(new ListBody(QStringLiteral("لايوجد بيانات اساتذة حالياً"), this))
-    , m_list(m_body->list())
+    : ManageScreen(QStringLiteral("أدارة بيانات الاساتذة"), QStringLiteral("لايوجد بيانات اساتذة حالياً"),
+                   QStringLiteral("teach_id"), parent)
 {
     setObjectName(QStringLiteral("TeacherManage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("أدارة بيانات الاساتذة"), this));
-    layout->addWidget(m_body, 1);
-
-    m_list->setObjectName(QStringLiteral("teacherList"));
-    m_list->setCardDelegate(new TeacherCard(m_list));
-
-    connect(m_list, &CardListView::buttonClicked, this, &TeacherManage::onButton);
-    auto *add = new FloatingAddButton(this);
-    connect(add, &QToolButton::clicked, this, &TeacherManage::openAdd);
-
-    getData();
+    list()->setObjectName(QStringLiteral("teacherList"));
+    setCardDelegate(new TeacherCard(list()));
+    connect(addFloatingButton(), &QToolButton::clicked, this, [this] { openOnTop(new TeacherAdd); });
 }
 
-void TeacherManage::getData()
+void TeacherManage::load(RowListModel *model)
 {
-    m_loading = true;
-    showBody();
-    try {
-        m_list->rowModel()->setRows(DatabaseManager::instance().getTeachers());
-    } catch (const std::exception &) {
-        // The list shown stays; nothing is reported.
-    }
-    m_loading = false;
-    showBody();
+    // A failed read throws past this; the list shown stays and nothing is reported.
+    model->setRows(DatabaseManager::instance().getTeachers());
 }
 
-void TeacherManage::showBody()
+void TeacherManage::cardButton(const QString &id, int row)
 {
-    m_body->showState(m_loading);
-}
-
-void TeacherManage::onButton(const QString &id, int row)
-{
-    const Row teacher = m_list->rowModel()->rowAt(row);
-    if (id == kStatistics)
+    const Row teacher = list()->rowModel()->rowAt(row);
+    if (id == kStatistics) {
         openStatistics(teacher);
-    else if (id == kEdit)
+    } else if (id == kEdit) {
         openEdit(teacher);
-    else if (id == kDelete)
-        confirmDelete(teacher);
+    } else if (id == kDelete) {
+        const qint64 teachId = teacher.value(QStringLiteral("teach_id")).toLongLong();
+        confirmDelete(QStringLiteral("أسم الاستاذ : ") + teacher.value(QStringLiteral("fullname")).toString(),
+                      [teachId] { return DatabaseManager::instance().deleteTeacher(teachId) > 0; });
+    }
 }
 
 void TeacherManage::openStatistics(const Row &teacher)
@@ -222,22 +195,8 @@ void TeacherManage::openStatistics(const Row &teacher)
 void TeacherManage::openEdit(const Row &teacher)
 {
     auto text = [&teacher](const char *key) { return teacher.value(QLatin1String(key)).toString(); };
-    Route *route = SlideRightRoute(new TeacherEdit(text("teach_id"), text("fullname"), text("gender"), text("phone"),
-                                                   text("address"), text("specialty"), text("qualifications")));
-    connect(route, &Route::closed, this, &TeacherManage::getData);
-}
-
-void TeacherManage::openAdd()
-{
-    connect(SlideRightRoute(new TeacherAdd), &Route::closed, this, &TeacherManage::getData);
-}
-
-void TeacherManage::confirmDelete(const Row &teacher)
-{
-    const qint64 id = teacher.value(QStringLiteral("teach_id")).toLongLong();
-    DeleteSheet::open(
-        this, QStringLiteral("أسم الاستاذ : ") + teacher.value(QStringLiteral("fullname")).toString(), m_deleting,
-        [id] { return DatabaseManager::instance().deleteTeacher(id) > 0; }, [this] { getData(); });
+    openOnTop(new TeacherEdit(text("teach_id"), text("fullname"), text("gender"), text("phone"), text("address"),
+                              text("specialty"), text("qualifications")));
 }
 
 } // namespace calvetra

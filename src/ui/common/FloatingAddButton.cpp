@@ -1,4 +1,4 @@
-#include "teachers/FloatingAddButton.h"
+#include "common/FloatingAddButton.h"
 
 #include "common/AppBar.h"
 #include "shell/Theme.h"

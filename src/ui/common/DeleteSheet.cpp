@@ -1,4 +1,4 @@
-#include "teachers/DeleteSheet.h"
+#include "common/DeleteSheet.h"
 
 #include "common/AppBar.h"
 #include "common/BottomSheet.h"
