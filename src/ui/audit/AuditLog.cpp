@@ -148,6 +148,8 @@ AuditLog::AuditLog(QWidget *parent)
     layout->addWidget(m_warning);
 
     auto *filters = new QWidget(this);
+    // Read from the right: the kind, the day, then the search filling the rest.
+    filters->setLayoutDirection(Qt::RightToLeft);
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(16, 10, 16, 6);
     row->setSpacing(10);
