@@ -719,6 +719,105 @@ void import2000Names(benchmark::State &state)
     state.counters["rows"] = 2000;
 }
 
+// --- Changes with their record in the log ---
+
+// The payments, expenses and log records a benchmark adds go again when it ends, with their id
+// counters, so the next run sees the same file and the same chain.
+class AddedRecords
+{
+public:
+    AddedRecords() = default;
+    AddedRecords(const AddedRecords &) = delete;
+    AddedRecords &operator=(const AddedRecords &) = delete;
+
+    ~AddedRecords()
+    {
+        for (const Kept &kept : m_kept) {
+            SQLite::Statement remove(connection(),
+                                     std::string("DELETE FROM ") + kept.table + " WHERE " + kept.key + " > ?");
+            remove.bind(1, static_cast<int64_t>(kept.last));
+            remove.exec();
+            if (kept.last == 0) {
+                SQLite::Statement counter(connection(), "DELETE FROM sqlite_sequence WHERE name = ?");
+                counter.bind(1, kept.table);
+                counter.exec();
+            } else {
+                SQLite::Statement counter(connection(), "UPDATE sqlite_sequence SET seq = ? WHERE name = ?");
+                counter.bind(1, static_cast<int64_t>(kept.last));
+                counter.bind(2, kept.table);
+                counter.exec();
+            }
+        }
+    }
+
+private:
+    struct Kept
+    {
+        const char *table;
+        const char *key;
+        qint64 last;
+    };
+
+    static qint64 highest(const char *table)
+    {
+        SQLite::Statement query(connection(), "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        query.bind(1, table);
+        return query.executeStep() ? query.getColumn(0).getInt64() : 0;
+    }
+
+    const Kept m_kept[3] = {{"pay", "pay_id", highest("pay")},
+                            {"expenses", "expense_id", highest("expenses")},
+                            {"audit_log", "id", highest("audit_log")}};
+};
+
+void paymentRecorded(benchmark::State &state)
+{
+    const Picks &p = g_picks;
+    AddedRecords added;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        const std::optional<qint64> id =
+            store().insertPay(p.studentId, p.cycleId, 25000, QStringLiteral("د.ع"), QStringLiteral("نقداً"), p.year);
+        state.SetIterationTime(secondsSince(start));
+        if (!id)
+            throw std::runtime_error("payment not recorded");
+    }
+}
+
+void expenseRecorded(benchmark::State &state)
+{
+    AddedRecords added;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        store().insertExpense({{QStringLiteral("category"), QStringLiteral("قرطاسية")},
+                               {QStringLiteral("amount"), 15000},
+                               {QStringLiteral("description"), QStringLiteral("أقلام وأوراق")}});
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+// A payment deleted with its record; the payment is made outside the timed part, by hand.
+void deletionRecorded(benchmark::State &state)
+{
+    const Picks &p = g_picks;
+    AddedRecords added;
+    SQLite::Statement insert(connection(), "INSERT INTO pay (student, cycles, money, currency, payment_method, year) "
+                                           "VALUES (?, ?, 25000, 'د.ع', 'نقداً', ?)");
+    for (auto _ : state) {
+        insert.bind(1, static_cast<int64_t>(p.studentId));
+        insert.bind(2, static_cast<int64_t>(p.cycleId));
+        insert.bind(3, utf8(p.year));
+        insert.exec();
+        insert.reset();
+        const qint64 payId = connection().getLastInsertRowid();
+        const auto start = SteadyClock::now();
+        const bool deleted = store().deletePayById(payId);
+        state.SetIterationTime(secondsSince(start));
+        if (!deleted)
+            throw std::runtime_error("payment not deleted");
+    }
+}
+
 // --- Documents ---
 
 void document(benchmark::State &state, const std::function<PrintOutcome()> &print)
@@ -901,6 +1000,10 @@ void registerAll()
     }));
 
     manual(RegisterBenchmark("import_2000_names", import2000Names));
+
+    manual(RegisterBenchmark("payment_recorded", paymentRecorded));
+    manual(RegisterBenchmark("expense_recorded", expenseRecorded));
+    manual(RegisterBenchmark("payment_deleted_recorded", deletionRecorded));
 
     wall(RegisterBenchmark("pdf_class_list_1000", [&p](State &s) {
         const Rows rows = classListRows(1000);

@@ -1,6 +1,7 @@
 #include "AdminCommands.h"
 
 #include "app/Paths.h"
+#include "audit/AuditTrail.h"
 #include "backup/BackupService.h"
 #include "db/DatabaseLock.h"
 #include "db/DatabaseManager.h"
@@ -43,6 +44,8 @@ Commands:
   make-institute --size small|large|stress|crowd|decade [--seed N] --out FILE
                        generate an institute for trying the program or measuring it
   find TEXT            the students a search for TEXT finds, as the program's search boxes do
+  log [--since DATE] [--kind KIND] [--csv]
+                       the record of changes, newest first, as text or as CSV
 
 Options:
   --db PATH            work on PATH instead of the program's own database
@@ -67,7 +70,8 @@ const CommandHelp kCommandHelp[] = {
                 "it if older. FILE itself is never changed. Refused while the program has the database open.\n"},
     {"check", "Usage: calvetra-admin [--db PATH] check\n"
               "Runs PRAGMA integrity_check and foreign_key_check, shows the schema version and the rows of\n"
-              "every table. Exit 1 when anything is wrong.\n"},
+              "every table, and checks that no record of the log of changes was changed or removed by hand.\n"
+              "Exit 1 when anything is wrong.\n"},
     {"export", "Usage: calvetra-admin [--db PATH] export --out DIR [TABLE...]\n"
                "Writes each table as DIR/TABLE.csv: UTF-8 with a byte-order mark, a header row, values\n"
                "quoted when they hold a comma, a quote or a line break.\n"},
@@ -85,6 +89,15 @@ const CommandHelp kCommandHelp[] = {
              "Lists the students that TEXT finds, one per line: id, name, class and phones, separated by\n"
              "tabs. Hamza, ة/ه, ى/ي and diacritics do not matter; every word of TEXT must begin a word of\n"
              "the name, in any order; digits also find phones and card codes. Exit 1 when none is found.\n"},
+    {"log", "Usage: calvetra-admin [--db PATH] log [--since DATE] [--kind KIND] [--csv]\n"
+            "Lists the record of changes, newest first: id, time (UTC), kind, description, values before and\n"
+            "after (JSON), separated by tabs; --csv writes UTF-8 CSV instead. DATE is yyyy-MM-dd, a day of\n"
+            "this computer's calendar. KIND is one of:\n"
+            "  payment-added payment-deleted expense-added expense-changed expense-deleted cycle-changed\n"
+            "  subscription-added subscription-deleted attendance-deleted student-deleted student-moved\n"
+            "  students-moved students-merged student-graduated degree-deleted settings-saved import\n"
+            "  restore wipe backup\n"
+            "Warns on the error stream when the log was changed by hand (see `check`).\n"},
 };
 
 // The arguments of one command: positional values and --name value options.
@@ -96,7 +109,7 @@ struct Parsed
     QString error;
 };
 
-Parsed parse(const QStringList &args, const QStringList &valued)
+Parsed parse(const QStringList &args, const QStringList &valued, const QStringList &switches)
 {
     Parsed parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -105,7 +118,9 @@ Parsed parse(const QStringList &args, const QStringList &valued)
             parsed.help = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             const QString name = arg.mid(2);
-            if (!valued.contains(name)) {
+            if (switches.contains(name)) {
+                parsed.options.insert(name, QStringLiteral("yes"));
+            } else if (!valued.contains(name)) {
                 parsed.error = QStringLiteral("unknown option: ") + arg;
             } else if (i + 1 >= args.size()) {
                 parsed.error = QStringLiteral("missing value for ") + arg;
@@ -226,6 +241,12 @@ int commandBackup(const Parsed &p, QTextStream &out, QTextStream &err)
         return Refused;
     }
     out << "Backup written: " << destination << "\n";
+    // The database's own log tells of the backup, unless a restore is replacing it right now.
+    DatabaseLock lock;
+    if (lock.tryLock(Paths::databaseFile(), DatabaseLock::Mode::Shared)) {
+        BackupService::recordBackup(destination);
+        DatabaseManager::instance().close();
+    }
     return Done;
 }
 
@@ -267,6 +288,14 @@ int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
         break;
     }
     return Refused;
+}
+
+// The log of changes holds every record as it was written: none changed, none removed.
+bool checkLogChain(SQLite::Database &db, QTextStream &out)
+{
+    const audit::ChainReport report = audit::verifyChain(db);
+    out << "log of changes: " << report.english() << "\n";
+    return report.intact();
 }
 
 int commandCheck(const Parsed &p, QTextStream &out, QTextStream &err)
@@ -315,6 +344,7 @@ int commandCheck(const Parsed &p, QTextStream &out, QTextStream &err)
             const qint64 rows = db.execAndGet("SELECT COUNT(*) FROM " + quotedName(table)).getInt64();
             out << table << ": " << rows << "\n";
         }
+        sound = checkLogChain(db, out) && sound;
     } catch (const std::exception &error) {
         err << "Cannot read the database: " << QString::fromUtf8(error.what()) << "\n";
         return Refused;
@@ -550,6 +580,61 @@ int commandFind(const Parsed &p, QTextStream &out, QTextStream &err)
     return Done;
 }
 
+int commandLog(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    const CommandHelp &help = kCommandHelp[7];
+    if (!p.positional.isEmpty()) {
+        err << help.text;
+        return Usage;
+    }
+    audit::Filter filter;
+    if (p.options.contains(QStringLiteral("since"))) {
+        filter.since = QDate::fromString(p.options.value(QStringLiteral("since")), Qt::ISODate);
+        if (!filter.since.isValid()) {
+            err << "The date must be written yyyy-MM-dd.\n";
+            return Usage;
+        }
+    }
+    filter.kind = p.options.value(QStringLiteral("kind"));
+    if (!filter.kind.isEmpty() && audit::labelOf(filter.kind) == filter.kind) {
+        err << "Unknown kind " << filter.kind << ".\n" << help.text;
+        return Usage;
+    }
+    if (!databaseExists(err))
+        return Refused;
+    const std::unique_ptr<SQLite::Database> opened = openForReading(err);
+    if (!opened)
+        return Refused;
+    try {
+        const audit::ChainReport chain = audit::verifyChain(*opened);
+        if (!chain.intact())
+            err << "Warning: the log was changed by hand: " << chain.english() << ".\n";
+        const Rows records = audit::read(*opened, filter);
+        const bool csv = p.options.contains(QStringLiteral("csv"));
+        const QStringList columns = csv ? QStringList{"id",          "time",       "kind",       "table_name", "row_id",
+                                                      "description", "old_values", "new_values", "hash"}
+                                        : QStringList{"id", "time", "kind", "description", "old_values", "new_values"};
+        if (csv)
+            out << QChar(0xFEFF) << columns.join(QLatin1Char(',')) << "\r\n";
+        for (const Row &record : records) {
+            QStringList fields;
+            for (const QString &column : columns) {
+                const QVariant value = record.value(column);
+                const QString text = value.isNull() ? QString() : value.toString();
+                if (!csv)
+                    fields << text;
+                else
+                    fields << quoteCsv(value.typeId() == QMetaType::QString ? neutralised(text) : text);
+            }
+            out << fields.join(csv ? QStringLiteral(",") : QStringLiteral("\t")) << (csv ? "\r\n" : "\n");
+        }
+    } catch (const std::exception &error) {
+        err << "Cannot read the database: " << QString::fromUtf8(error.what()) << "\n";
+        return Refused;
+    }
+    return Done;
+}
+
 } // namespace
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -575,8 +660,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         listOffline::listForPreference(Preferences::value(Preferences::kSelectedLevelType)));
 
     const QString command = args.takeFirst();
-    const QStringList valued{"out", "level", "section", "shift", "gender", "size", "seed"};
-    Parsed parsed = parse(args, valued);
+    const QStringList valued{"out", "level", "section", "shift", "gender", "size", "seed", "since", "kind"};
+    Parsed parsed = parse(args, valued, {QStringLiteral("csv")});
     if (customDatabase)
         parsed.options.insert(QStringLiteral("db"), Paths::databaseFile());
     for (const CommandHelp &help : kCommandHelp) {
@@ -602,6 +687,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return commandImportNames(parsed, out, err);
         if (command == QLatin1String("find"))
             return commandFind(parsed, out, err);
+        if (command == QLatin1String("log"))
+            return commandLog(parsed, out, err);
         return commandMakeInstitute(parsed, out, err);
     }
     err << "unknown command: " << command << "\n\n" << kToolHelp;

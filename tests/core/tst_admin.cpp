@@ -16,6 +16,7 @@ struct Result
     int code = -1;
     QString out;
     QString err;
+    QByteArray bytes; // what the tool wrote on its output, as it wrote it
 };
 
 // Reads CSV as the convention says: quoted fields may hold commas, quotes and line breaks.
@@ -76,8 +77,9 @@ class TestAdmin : public QObject
         process.setProcessEnvironment(env);
         process.start(m_tool, args);
         process.waitForFinished(120000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const QByteArray bytes = process.readAllStandardOutput();
+        return {process.exitCode(), QString::fromUtf8(bytes), QString::fromUtf8(process.readAllStandardError()),
+                bytes};
     }
 
     QString db() const { return m_docs->filePath("demo.db"); }
@@ -90,6 +92,7 @@ class TestAdmin : public QObject
     }
 
 private slots:
+
     void initTestCase()
     {
         m_tool = qEnvironmentVariable("CALVETRA_BIN_DIR") + "/calvetra-admin";
@@ -314,6 +317,49 @@ private slots:
         const QString target = m_docs->filePath("made.db");
         QCOMPARE(admin({"make-institute", "--size", "tiny", "--seed", "4", "--out", target}).code, 0);
         QCOMPARE(QDir(m_docs->path()).entryList({"made.db*"}, QDir::Files), QStringList({"made.db"}));
+    }
+
+    void logListsAndExportsTheRecordsAndCheckSeesThemChanged()
+    {
+        writeFile("names.txt", QStringLiteral("علي حسن\nسارة\n").toUtf8());
+        QCOMPARE(admin({"--db", db(), "import-names", m_docs->filePath("names.txt"), "--level", "3", "--section", "B",
+                        "--shift", "صباحي"})
+                     .code,
+                 0);
+        QCOMPARE(admin({"--db", db(), "backup", m_docs->filePath("copy.db")}).code, 0);
+
+        const Result csv = admin({"--db", db(), "log", "--csv"});
+        QCOMPARE(csv.code, 0);
+        QVERIFY(csv.bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QStringList> rows = readCsv(csv.bytes);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0), QStringList({"id", "time", "kind", "table_name", "row_id", "description", "old_values",
+                                          "new_values", "hash"}));
+        QCOMPARE(rows.at(1).at(0), QStringLiteral("2"));
+        QCOMPARE(rows.at(1).at(2), QStringLiteral("backup"));
+        QVERIFY(rows.at(1).at(5).contains("copy.db"));
+        QCOMPARE(rows.at(2).at(2), QStringLiteral("import"));
+        QVERIFY(rows.at(2).at(5).contains("استيراد 2 طالب"));
+        QVERIFY(rows.at(2).at(7).contains("\"students\":2"));
+        QCOMPARE(rows.at(2).at(8).size(), 64);
+
+        const Result imports = admin({"--db", db(), "log", "--kind", "import", "--since", "2000-01-01"});
+        QCOMPARE(imports.code, 0);
+        QCOMPARE(imports.out.count('\n'), 1);
+        QVERIFY(imports.out.startsWith("1\t"));
+        QCOMPARE(admin({"--db", db(), "log", "--since", "2100-01-01"}).out, QString());
+        QCOMPARE(admin({"--db", db(), "log", "--kind", "payment"}).code, 2);
+        QCOMPARE(admin({"--db", db(), "log", "--since", "5/3/2024"}).code, 2);
+
+        QVERIFY(admin({"--db", db(), "check"}).out.contains("log of changes: ok (2 records)"));
+        {
+            SQLite::Database sqlite(db().toStdString(), SQLite::OPEN_READWRITE);
+            sqlite.exec("UPDATE audit_log SET new_values = replace(new_values, '2', '1') WHERE id = 1");
+        }
+        const Result check = admin({"--db", db(), "check"});
+        QCOMPARE(check.code, 1);
+        QVERIFY(check.out.contains("log of changes: record 1 was changed by hand"));
+        QVERIFY(admin({"--db", db(), "log"}).err.contains("record 1 was changed by hand"));
     }
 
     void usage()

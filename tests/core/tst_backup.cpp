@@ -206,7 +206,9 @@ private slots:
         QVERIFY(DatabaseManager::instance().isOpen());
         QCOMPARE(test::databaseBytes(destination), before);
         QCOMPARE(studentNames(destination), QStringList({"سارة محمد", "علي حسن"}));
-        QCOMPARE(liveBytes(), before);
+        // Afterwards the database's log notes the backup; nothing else changed.
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM audit_log WHERE kind = 'backup' AND new_values LIKE '%saved.db%'"),
+                 1);
     }
 
     void backupTakesOnlyCommittedRowsWhileAnotherConnectionWrites()

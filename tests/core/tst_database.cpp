@@ -216,6 +216,8 @@ private slots:
         QStringList expectedTables;
         for (const Table &table : expectedSchema())
             expectedTables << QString::fromUtf8(table.name);
+        // The program's own log of changes comes after the institute's tables.
+        expectedTables << QStringLiteral("audit_log");
         QCOMPARE(tables, expectedTables);
 
         for (const Table &table : expectedSchema()) {

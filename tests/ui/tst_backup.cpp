@@ -185,8 +185,13 @@ private slots:
         if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
             frame.window.grab().save(QDir(grabDir).filePath(QStringLiteral("backup_notice.png")));
         QVERIFY(DatabaseManager::instance().isOpen());
-        DatabaseManager::instance().close();
-        QCOMPARE(test::databaseBytes(destination), test::databaseBytes(Paths::databaseFile()));
+        // The copy holds everything but the log's note of the backup itself, made after it.
+        QCOMPARE(test::scalar("SELECT kind = 'backup' FROM audit_log ORDER BY id DESC LIMIT 1"), 1);
+        SQLite::Database copy(destination.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(copy.execAndGet("SELECT COUNT(*) FROM audit_log").getInt64() + 1,
+                 test::scalar("SELECT COUNT(*) FROM audit_log"));
+        QCOMPARE(copy.execAndGet("SELECT COUNT(*) FROM student").getInt64(),
+                 test::scalar("SELECT COUNT(*) FROM student"));
     }
 
     void cancellingTheSaveDialogLeavesOnlyTheTemporaryCopy()

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Paths.h"
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
 #include "state/Providers.h"
@@ -470,7 +471,32 @@ QList<SafetyCopy> listSafetyCopies()
     return copies;
 }
 
+// A file name inside an Arabic description, kept left to right.
+QString isolated(const QString &path)
+{
+    return QStringLiteral("\u2066") + QFileInfo(path).fileName() + QStringLiteral("\u2069");
+}
+
+// Appends a record about the file as a whole to the database in use.
+void recordFileEvent(audit::Kind kind, const QString &description, const QJsonObject &values)
+{
+    SQLite::Database &db = DatabaseManager::instance().database();
+    audit::RecordedWrite write(db);
+    audit::append(db, {kind, {}, std::nullopt, description, {}, values});
+    write.commit();
+}
+
 } // namespace
+
+void BackupService::recordBackup(const QString &file)
+{
+    try {
+        recordFileEvent(audit::Kind::BackupMade, QStringLiteral("نسخة احتياطية محفوظة باسم %1").arg(isolated(file)),
+                        {{QStringLiteral("file"), QFileInfo(file).fileName()}});
+    } catch (const std::exception &error) {
+        log(QStringLiteral("The backup was not recorded in the log: ") + describe(error));
+    }
+}
 
 QString BackupService::backupFileName(const QDate &day)
 {
@@ -549,8 +575,10 @@ BackupOutcome BackupService::saveBackup(const QString &preparedCopy, const QStri
         log(QStringLiteral("Backup not saved: ") + detail);
         return {BackupStatus::WriteFailed, detail, {}};
     }
-    if (sameFile(preparedCopy, destination))
+    if (sameFile(preparedCopy, destination)) {
+        recordBackup(destination);
         return {BackupStatus::Done, {}, destination};
+    }
     try {
         copyDatabase(preparedCopy, destination);
     } catch (const DamagedDatabase &error) {
@@ -560,6 +588,7 @@ BackupOutcome BackupService::saveBackup(const QString &preparedCopy, const QStri
         log(QStringLiteral("Backup not saved: ") + describe(error));
         return {BackupStatus::WriteFailed, describe(error), {}};
     }
+    recordBackup(destination);
     return {BackupStatus::Done, {}, destination};
 }
 
@@ -624,6 +653,13 @@ BackupOutcome BackupService::restore(const QString &file)
         putInPlace(staged, live, safety);
         step(Step::NewFileInPlace);
         manager.database(); // upgrades an older file
+        // The restored file's own log goes on with the restore, so its owner sees where the data came from.
+        recordFileEvent(audit::Kind::Restored,
+                        safety.isEmpty() ? QStringLiteral("استعادة البيانات من %1").arg(isolated(file))
+                                         : QStringLiteral("استعادة البيانات من %1، البيانات السابقة محفوظة في %2")
+                                               .arg(isolated(file), isolated(safety)),
+                        {{QStringLiteral("file"), QFileInfo(file).fileName()},
+                         {QStringLiteral("safety_copy"), QFileInfo(safety).fileName()}});
     } catch (const std::exception &error) {
         const QString reason = describe(error);
         log(QStringLiteral("Restore failed, putting the previous database back: ") + reason);
@@ -674,6 +710,12 @@ BackupOutcome BackupService::wipe()
 
     try {
         manager.database(); // a new file with the empty schema and the language levels
+        // The new file's log starts with the wipe and where the old data went.
+        recordFileEvent(audit::Kind::Wiped,
+                        safety.isEmpty()
+                            ? QStringLiteral("مسح جميع البيانات")
+                            : QStringLiteral("مسح جميع البيانات، البيانات السابقة محفوظة في %1").arg(isolated(safety)),
+                        {{QStringLiteral("safety_copy"), QFileInfo(safety).fileName()}});
     } catch (const std::exception &error) {
         // Without a new file the program cannot go on: the old one comes back.
         const QString reason = describe(error);

@@ -102,6 +102,10 @@ public:
     // worker thread), or nothing when it is sound or cannot be read at the moment.
     static QString findDamage(const QString &file);
 
+    // Records in the database in use that a backup was saved to `file`. Logs and carries on when it
+    // cannot: the backup itself is made.
+    static void recordBackup(const QString &file);
+
     // The database in use or one of SQLite's files beside it (-wal, -shm, -journal).
     static bool isLiveFileOrSidecar(const QString &file);
 

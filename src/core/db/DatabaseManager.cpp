@@ -1,6 +1,7 @@
 #include "db/DatabaseManager.h"
 
 #include "app/Paths.h"
+#include "audit/AuditTrail.h"
 #include "db/OpenProblem.h"
 #include "levels/listOffline.h"
 
@@ -354,6 +355,7 @@ std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
     }
     createIndexes(*db);
     addMissingLevels(*db);
+    db->exec(audit::kCreateTable);
     if (version < kSchemaVersion)
         db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     transaction.commit();

@@ -1,5 +1,7 @@
 #include "app/Clock.h"
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
+#include "text/Formats.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -80,6 +82,14 @@ void bindSections(SQLite::Statement &query, int &index, const QStringList &secti
         query.bind(index++, section.toStdString());
 }
 
+// Who was marked present at which lecture, by name as well, for the deletion's record.
+const char *const kAttendanceValues =
+    "SELECT attendance.a_id, attendance.date, attendance.time, attendance.year, attendance.user AS student, "
+    "student.fullname AS student_name, attendance.course, subjects.sub_title AS subject FROM attendance "
+    "LEFT JOIN student ON student.stud_id = attendance.user "
+    "LEFT JOIN courses ON courses.cour_id = attendance.course "
+    "LEFT JOIN subjects ON subjects.sub_id = courses.subject WHERE attendance.a_id = ?";
+
 } // namespace
 
 Row DatabaseManager::insertAttendance(int courseId, const QString &form, const QString &code, const QString &year)
@@ -136,11 +146,14 @@ Row DatabaseManager::insertAttendance(int courseId, const QString &form, const Q
 bool DatabaseManager::deleteAttendance(qint64 attendanceId)
 {
     try {
-        SQLite::Database &db = database();
-        SQLite::Statement query(db, "DELETE FROM attendance WHERE a_id = ?");
-        query.bind(1, static_cast<int64_t>(attendanceId));
-        query.exec();
-        return _changes(db) > 0;
+        return audit::deleteRecorded(database(), attendanceId,
+                                     {audit::Kind::AttendanceDeleted, QStringLiteral("attendance"), kAttendanceValues,
+                                      "DELETE FROM attendance WHERE a_id = ?1", [](const QJsonObject &before) {
+                                          return QStringLiteral("حذف حضور الطالب %1 في محاضرة %2 يوم %3")
+                                              .arg(before.value(QStringLiteral("student_name")).toString(),
+                                                   before.value(QStringLiteral("subject")).toString(),
+                                                   formatDateOnly(before.value(QStringLiteral("date")).toString()));
+                                      }}) > 0;
     } catch (const std::exception &error) {
         log(QStringLiteral("Error deleting attendance: ") + QString::fromUtf8(error.what()));
         return false;

@@ -1,3 +1,4 @@
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
 #include "store/MoneyRules.h"
 
@@ -47,6 +48,23 @@ void bindCycle(SQLite::Statement &query, int first, const QString &title, const 
     bindText(query, first + 11, timeEnd);
 }
 
+// The figures of a cycle that decide what is owed and earned; a change to any of them is recorded.
+const char *const kCycleTerms =
+    "SELECT title AS cycle_title, cost, currency, percentage, startDate, endDate FROM cycles "
+    "WHERE cycle_id = ?";
+
+const char *const kSubscriptionValues =
+    "SELECT subscribe.subscribe_id, subscribe.student, student.fullname AS student_name, "
+    "subscribe.cycles AS cycle, cycles.title AS cycle_title, subscribe.date FROM subscribe "
+    "LEFT JOIN student ON student.stud_id = subscribe.student "
+    "LEFT JOIN cycles ON cycles.cycle_id = subscribe.cycles WHERE subscribe.subscribe_id = ?";
+
+QString subscriptionText(const QString &format, const QJsonObject &values)
+{
+    return format.arg(values.value(QStringLiteral("student_name")).toString(),
+                      values.value(QStringLiteral("cycle_title")).toString());
+}
+
 } // namespace
 
 qint64 DatabaseManager::addCycle(const QString &title, const QString &duration, double cost, const QString &currency,
@@ -77,14 +95,30 @@ int DatabaseManager::updateCycle(qint64 cycleId, const QString &title, const QSt
                                  const QString &timeStart, const QString &timeEnd)
 {
     SQLite::Database &db = database();
+    audit::RecordedWrite write(db);
+    const QJsonObject before = audit::rowValues(db, kCycleTerms, cycleId);
     SQLite::Statement update(db, "UPDATE cycles SET title = ?, duration = ?, cost = ?, currency = ?, "
                                  "percentage = ?, teacher = ?, subject = ?, startDate = ?, endDate = ?, day = ?, "
                                  "time_start = ?, time_end = ? WHERE cycle_id = ?");
     bindCycle(update, 1, title, duration, cost, currency, percentage, teacher, subject, startDate, endDate, day,
               timeStart, timeEnd);
     update.bind(13, static_cast<int64_t>(cycleId));
-    update.exec();
-    return _changes(db);
+    const int changed = update.exec();
+    if (changed == 0)
+        return 0;
+    const QJsonObject after = audit::rowValues(db, kCycleTerms, cycleId);
+    QJsonObject was = before;
+    QJsonObject now = after;
+    // The title and currency name the cycle in the record; they alone are not worth one.
+    for (const QString &key : {QStringLiteral("cycle_title"), QStringLiteral("currency")}) {
+        was.remove(key);
+        now.remove(key);
+    }
+    if (was != now)
+        audit::append(db, {audit::Kind::CycleChanged, QStringLiteral("cycles"), cycleId,
+                           QStringLiteral("تعديل شروط %1").arg(title), before, after});
+    write.commit();
+    return changed;
 }
 
 int DatabaseManager::deleteCycle(qint64 cycleId)
@@ -239,6 +273,7 @@ Rows DatabaseManager::getAllSubscribes(const QString &studentId, int limit, int 
 qint64 DatabaseManager::addSubscribe(const QString &studentId, const QString &cycleId)
 {
     SQLite::Database &db = database();
+    audit::RecordedWrite write(db);
     // One statement, so the check and the insert are one transaction: a second press or a second
     // window cannot slip a duplicate in between.
     SQLite::Statement insert(db, "INSERT INTO subscribe (student, cycles) SELECT ?1, ?2 "
@@ -247,7 +282,13 @@ qint64 DatabaseManager::addSubscribe(const QString &studentId, const QString &cy
     bindValue(insert, 2, idValue(cycleId));
     if (insert.exec() == 0)
         return 0;
-    return db.getLastInsertRowid();
+    const qint64 subscribeId = db.getLastInsertRowid();
+    audit::recordAdded(db, subscribeId, audit::Kind::SubscriptionAdded, QStringLiteral("subscribe"),
+                       kSubscriptionValues, [](const QJsonObject &after) {
+                           return subscriptionText(QStringLiteral("اشتراك الطالب %1 في %2"), after);
+                       });
+    write.commit();
+    return subscribeId;
 }
 
 bool DatabaseManager::isSubscribed(const QString &studentId, const QString &cycleId)
@@ -261,11 +302,11 @@ bool DatabaseManager::isSubscribed(const QString &studentId, const QString &cycl
 
 int DatabaseManager::deleteSubscribe(qint64 subscribeId)
 {
-    SQLite::Database &db = database();
-    SQLite::Statement remove(db, "DELETE FROM subscribe WHERE subscribe_id = ?");
-    remove.bind(1, static_cast<int64_t>(subscribeId));
-    remove.exec();
-    return _changes(db);
+    return audit::deleteRecorded(database(), subscribeId,
+                                 {audit::Kind::SubscriptionDeleted, QStringLiteral("subscribe"), kSubscriptionValues,
+                                  "DELETE FROM subscribe WHERE subscribe_id = ?1", [](const QJsonObject &before) {
+                                      return subscriptionText(QStringLiteral("حذف اشتراك الطالب %1 من %2"), before);
+                                  }});
 }
 
 } // namespace calvetra

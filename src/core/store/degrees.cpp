@@ -1,3 +1,4 @@
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
 
 #include <QStringList>
@@ -74,13 +75,28 @@ QVariantMap DatabaseManager::deleteDegreeById(qint64 degreeId)
         SQLite::Database &db = database();
         // The sendings go with their degree, or nothing goes: the transaction rolls back when it
         // is left without commit.
-        SQLite::Transaction transaction(db);
+        audit::RecordedWrite transaction(db);
+        QJsonObject before = audit::rowValues(
+            db,
+            "SELECT degree.degree_id, degree.title, degree.course, degree.state, degree.date, "
+            "subjects.sub_title AS subject FROM degree LEFT JOIN courses ON courses.cour_id = degree.course "
+            "LEFT JOIN subjects ON subjects.sub_id = courses.subject WHERE degree.degree_id = ?",
+            degreeId);
         SQLite::Statement sendings(db, "DELETE FROM degree_send WHERE degree = ?");
         bindValue(sendings, 1, degreeId);
-        sendings.exec();
+        const int sent = sendings.exec();
         SQLite::Statement degree(db, "DELETE FROM degree WHERE degree_id = ?");
         bindValue(degree, 1, degreeId);
-        degree.exec();
+        if (degree.exec() > 0) {
+            before.insert(QStringLiteral("sendings"), sent);
+            audit::append(db,
+                          {audit::Kind::DegreeDeleted,
+                           QStringLiteral("degree"),
+                           degreeId,
+                           QStringLiteral("حذف قائمة الدرجات %1").arg(before.value(QStringLiteral("title")).toString()),
+                           before,
+                           {}});
+        }
         transaction.commit();
         return okRecord();
     } catch (const std::exception &error) {

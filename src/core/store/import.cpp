@@ -1,3 +1,4 @@
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
 #include "store/StudentsImport.h"
 
@@ -117,7 +118,7 @@ Row DatabaseManager::addExcel(int classId, const QString &classType, const Rows 
         SQLite::Database &db = database();
         // One transaction and one prepared insert: thousands of names take milliseconds, and a
         // failing row leaves nothing behind (the transaction rolls back when it goes out of scope).
-        SQLite::Transaction transaction(db);
+        audit::RecordedWrite transaction(db);
         SQLite::Statement insert(db, "INSERT INTO student (fullname, gender, class, classType, study) "
                                      "VALUES (?, ?, ?, ?, ?)");
         const QString nameKey = QStringLiteral("name");
@@ -132,6 +133,21 @@ Row DatabaseManager::addExcel(int classId, const QString &classType, const Rows 
             insert.bind(5, shift);
             insert.exec();
             insert.reset();
+        }
+        if (!entries.isEmpty()) {
+            QJsonObject after =
+                audit::rowValues(db, "SELECT class_id AS class, class_title FROM classes WHERE class_id = ?", classId);
+            after.insert(QStringLiteral("students"), entries.size());
+            after.insert(QStringLiteral("classType"), classType);
+            after.insert(QStringLiteral("study"), study);
+            audit::append(db, {audit::Kind::Imported,
+                               QStringLiteral("student"),
+                               std::nullopt,
+                               QStringLiteral("استيراد %1 طالب إلى %2، الشعبة %3، الدوام %4")
+                                   .arg(entries.size())
+                                   .arg(after.value(QStringLiteral("class_title")).toString(), classType, study),
+                               {},
+                               after});
         }
         transaction.commit();
         result.insert(QStringLiteral("msg"), QStringLiteral("تمت إضافة السجلات بنجاح"));

@@ -1,4 +1,6 @@
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
+#include "text/Formats.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -79,6 +81,31 @@ QList<const char *> expenseColumns(const QVariantMap &values)
     return columns;
 }
 
+// What a payment's record keeps: the amount and whose payment for which cycle, by name as well, since
+// the names are what an owner reads and the rows may be gone later.
+const char *const kPaymentValues = "SELECT pay.pay_id, pay.student, student.fullname AS student_name, "
+                                   "pay.cycles AS cycle, cycles.title AS cycle_title, pay.money, pay.currency, "
+                                   "pay.payment_method, pay.year, pay.date FROM pay "
+                                   "LEFT JOIN student ON student.stud_id = pay.student "
+                                   "LEFT JOIN cycles ON cycles.cycle_id = pay.cycles WHERE pay.pay_id = ?";
+
+QString paymentText(const QString &format, const QJsonObject &values)
+{
+    return format.arg(TextMoney(values.value(QStringLiteral("money")).toVariant()),
+                      values.value(QStringLiteral("currency")).toString(),
+                      values.value(QStringLiteral("student_name")).toString(),
+                      values.value(QStringLiteral("cycle_title")).toString());
+}
+
+const char *const kExpenseValues = "SELECT expense_id, category, amount, description, date FROM expenses "
+                                   "WHERE expense_id = ?";
+
+QString expenseText(const QString &format, const QJsonObject &values)
+{
+    return format.arg(values.value(QStringLiteral("category")).toString(),
+                      TextMoney(values.value(QStringLiteral("amount")).toVariant()));
+}
+
 } // namespace
 
 std::optional<qint64> DatabaseManager::insertPay(qint64 studentId, qint64 cycleId, double money,
@@ -95,12 +122,19 @@ std::optional<qint64> DatabaseManager::insertPay(qint64 studentId, qint64 cycleI
             throw std::invalid_argument("the amount is not above zero");
         if (year.trimmed().isEmpty())
             throw std::invalid_argument("no academic year set");
+        audit::RecordedWrite write(db);
         SQLite::Statement query(db, "INSERT OR REPLACE INTO pay (student, cycles, money, currency, payment_method, "
                                     "year) VALUES (?, ?, ?, ?, ?, ?)");
         bindAll(query, {studentId, cycleId, money, currency, paymentMethod, year});
         if (query.exec() != 1)
             throw std::runtime_error("the payment was not written");
-        return db.getLastInsertRowid();
+        const qint64 payId = db.getLastInsertRowid();
+        audit::recordAdded(db, payId, audit::Kind::PaymentAdded, QStringLiteral("pay"), kPaymentValues,
+                           [](const QJsonObject &after) {
+                               return paymentText(QStringLiteral("دفعة %1 %2 من الطالب %3 عن %4"), after);
+                           });
+        write.commit();
+        return payId;
     } catch (const std::exception &error) {
         log(QStringLiteral("❌ Error inserting payment record: ") + errorText(error));
         return std::nullopt;
@@ -160,11 +194,11 @@ std::optional<Row> DatabaseManager::getPaymentDetails(qint64 payId)
 bool DatabaseManager::deletePayById(qint64 payId)
 {
     try {
-        SQLite::Database &db = database();
-        SQLite::Statement query(db, "DELETE FROM pay WHERE pay_id = ?");
-        bindValue(query, 1, payId);
-        query.exec();
-        return _changes(db) > 0;
+        return audit::deleteRecorded(database(), payId,
+                                     {audit::Kind::PaymentDeleted, QStringLiteral("pay"), kPaymentValues,
+                                      "DELETE FROM pay WHERE pay_id = ?1", [](const QJsonObject &before) {
+                                          return paymentText(QStringLiteral("حذف دفعة %1 %2 للطالب %3 عن %4"), before);
+                                      }}) > 0;
     } catch (const std::exception &error) {
         log(QStringLiteral("Error deleting pay record: ") + errorText(error));
         return false;
@@ -191,10 +225,15 @@ qint64 DatabaseManager::insertExpense(const QVariantMap &values)
     }
     const QString sql = QStringLiteral("INSERT INTO expenses (") + names.join(QStringLiteral(", ")) +
                         QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    audit::RecordedWrite write(db);
     SQLite::Statement query(db, sql.toStdString());
     bindAll(query, values.values());
     query.exec();
-    return db.getLastInsertRowid();
+    const qint64 expenseId = db.getLastInsertRowid();
+    audit::recordAdded(db, expenseId, audit::Kind::ExpenseAdded, QStringLiteral("expenses"), kExpenseValues,
+                       [](const QJsonObject &after) { return expenseText(QStringLiteral("مصروف %1 بمبلغ %2"), after); });
+    write.commit();
+    return expenseId;
 }
 
 int DatabaseManager::updateExpense(qint64 expenseId, const QVariantMap &values)
@@ -206,19 +245,27 @@ int DatabaseManager::updateExpense(qint64 expenseId, const QVariantMap &values)
         sets << QLatin1String(column) + QStringLiteral(" = ?");
     const QString sql = QStringLiteral("UPDATE expenses SET ") + sets.join(QStringLiteral(", ")) +
                         QStringLiteral(" WHERE expense_id = ?");
+    audit::RecordedWrite write(db);
+    const QJsonObject before = audit::rowValues(db, kExpenseValues, expenseId);
     SQLite::Statement query(db, sql.toStdString());
     bindAll(query, values.values() << expenseId);
-    query.exec();
-    return _changes(db);
+    const int changed = query.exec();
+    if (changed == 0)
+        return 0;
+    const QJsonObject after = audit::rowValues(db, kExpenseValues, expenseId);
+    audit::append(db, {audit::Kind::ExpenseChanged, QStringLiteral("expenses"), expenseId,
+                       expenseText(QStringLiteral("تعديل مصروف %1، المبلغ الآن %2"), after), before, after});
+    write.commit();
+    return changed;
 }
 
 int DatabaseManager::deleteExpense(qint64 expenseId)
 {
-    SQLite::Database &db = database();
-    SQLite::Statement query(db, "DELETE FROM expenses WHERE expense_id = ?");
-    bindValue(query, 1, expenseId);
-    query.exec();
-    return _changes(db);
+    return audit::deleteRecorded(database(), expenseId,
+                                 {audit::Kind::ExpenseDeleted, QStringLiteral("expenses"), kExpenseValues,
+                                  "DELETE FROM expenses WHERE expense_id = ?1", [](const QJsonObject &before) {
+                                      return expenseText(QStringLiteral("حذف مصروف %1 بمبلغ %2"), before);
+                                  }});
 }
 
 } // namespace calvetra

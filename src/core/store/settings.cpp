@@ -1,7 +1,9 @@
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
 #include "settings/reloadInstituteSettings.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +41,21 @@ QString textOf(const QJsonObject &record, const char *key, const QString &fallba
         break;
     }
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The settings as their record keeps them. The logo is a picture of many kilobytes: its digest is
+// enough to tell that it changed.
+QJsonObject recordedSettings(const Row &row)
+{
+    QJsonObject values = QJsonObject::fromVariantMap(row);
+    const QString logo = row.value(QStringLiteral("logoApp")).toString();
+    if (!logo.isEmpty())
+        values.insert(
+            QStringLiteral("logoApp"),
+            QString(QStringLiteral("sha256:") +
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(logo.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))));
+    return values;
 }
 
 } // namespace
@@ -87,7 +104,14 @@ std::optional<Row> DatabaseManager::saveSettings(const QString &json)
                          values.value(QStringLiteral("descriptionApp")), values.value(QStringLiteral("logoApp")),
                          values.value(QStringLiteral("theYear")), values.value(QStringLiteral("theAddress")),
                          values.value(QStringLiteral("thePhone"))});
+        audit::RecordedWrite write(db);
+        const std::optional<Row> before = getFirstSetting();
         insert.exec();
+        audit::append(db,
+                      {audit::Kind::SettingsSaved, QStringLiteral("setting"), qint64(1),
+                       QStringLiteral("حفظ إعدادات المعهد %1").arg(values.value(QStringLiteral("titleApp")).toString()),
+                       before ? recordedSettings(*before) : QJsonObject(), recordedSettings(values)});
+        write.commit();
         return values;
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("خطأ في حفظ الإعدادات: ") + QString::fromUtf8(error.what());

@@ -1,3 +1,4 @@
+#include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
 #include "store/StudentSearch.h"
 #include "text/NameSearch.h"
@@ -189,6 +190,20 @@ void bindStudent(SQLite::Statement &query, const QString &fullname, int classId,
     query.bind(17, isSingle);
 }
 
+// A student as the records about students keep them.
+const char *const kStudentValues =
+    "SELECT student.stud_id, student.fullname, student.class, classes.class_title, student.classType, "
+    "student.study, student.phone1, student.phone2, student.code, student.isFree, student.isGraduate, "
+    "student.graduateDate FROM student LEFT JOIN classes ON classes.class_id = student.class "
+    "WHERE student.stud_id = ?";
+
+const char *const kLevelValues = "SELECT class_id AS class, class_title FROM classes WHERE class_id = ?";
+
+QString fieldText(const QJsonObject &values, const char *key)
+{
+    return values.value(QLatin1String(key)).toVariant().toString();
+}
+
 } // namespace
 
 bool DatabaseManager::addStudent(const QString &fullname, int classId, const QString &classType, const QString &study,
@@ -221,6 +236,8 @@ bool DatabaseManager::updateStudent(qint64 studId, const QString &fullname, int 
 {
     try {
         SQLite::Database &db = database();
+        audit::RecordedWrite write(db);
+        const QJsonObject before = audit::rowValues(db, kStudentValues, studId);
         // Same order as the insert, so one binder serves both; the id goes last.
         SQLite::Statement query(db, "UPDATE student SET fullname = ?, class = ?, classType = ?, study = ?, "
                                     "phone1 = ?, phone2 = ?, address = ?, gender = ?, code = ?, isFree = ?, "
@@ -229,8 +246,20 @@ bool DatabaseManager::updateStudent(qint64 studId, const QString &fullname, int 
         bindStudent(query, fullname, classId, classType, study, phone1, phone2, address, gender, code, isFree,
                     isDeferred, deferDate, isLeft, leftDate, isGraduate, graduateDate, isSingle);
         query.bind(18, static_cast<int64_t>(studId));
-        query.exec();
-        return _changes(db) > 0;
+        if (query.exec() == 0)
+            return false;
+        const QJsonObject after = audit::rowValues(db, kStudentValues, studId);
+        if (fieldText(before, "class") != fieldText(after, "class"))
+            audit::append(db, {audit::Kind::StudentMoved, QStringLiteral("student"), studId,
+                               QStringLiteral("نقل الطالب %1 من %2 إلى %3")
+                                   .arg(fullname, fieldText(before, "class_title"), fieldText(after, "class_title")),
+                               before, after});
+        if (fieldText(after, "isGraduate") == QLatin1String("1") &&
+            fieldText(before, "isGraduate") != QLatin1String("1"))
+            audit::append(db, {audit::Kind::StudentGraduated, QStringLiteral("student"), studId,
+                               QStringLiteral("تخرج الطالب %1").arg(fullname), before, after});
+        write.commit();
+        return true;
     } catch (const std::exception &error) {
         log(QStringLiteral("خطأ في التحديث: ") + QString::fromUtf8(error.what()));
         return false;
@@ -239,10 +268,11 @@ bool DatabaseManager::updateStudent(qint64 studId, const QString &fullname, int 
 
 void DatabaseManager::deleteStudent(qint64 studId)
 {
-    SQLite::Database &db = database();
-    SQLite::Statement query(db, "DELETE FROM student WHERE stud_id = ?");
-    query.bind(1, static_cast<int64_t>(studId));
-    query.exec();
+    audit::deleteRecorded(database(), studId,
+                          {audit::Kind::StudentDeleted, QStringLiteral("student"), kStudentValues,
+                           "DELETE FROM student WHERE stud_id = ?1", [](const QJsonObject &before) {
+                               return QStringLiteral("حذف الطالب %1").arg(fieldText(before, "fullname"));
+                           }});
 }
 
 qint64 DatabaseManager::countStudents(const QString &value, const QString &mode, const QVariantMap &named)
@@ -356,19 +386,47 @@ void DatabaseManager::refreshStudentSearch()
 void DatabaseManager::changeStudentClass(int newClassId, int currentClassId)
 {
     SQLite::Database &db = database();
+    audit::RecordedWrite write(db);
     SQLite::Statement query(db, "UPDATE student SET class = ? WHERE class = ?");
     query.bind(1, newClassId);
     query.bind(2, currentClassId);
-    query.exec();
+    const int moved = query.exec();
+    if (moved == 0)
+        return;
+    QJsonObject before = audit::rowValues(db, kLevelValues, currentClassId);
+    QJsonObject after = audit::rowValues(db, kLevelValues, newClassId);
+    before.insert(QStringLiteral("students"), moved);
+    after.insert(QStringLiteral("students"), moved);
+    audit::append(db, {audit::Kind::StudentsMoved, QStringLiteral("student"), std::nullopt,
+                       QStringLiteral("تحويل %1 طالب من %2 إلى %3")
+                           .arg(moved)
+                           .arg(fieldText(before, "class_title"), fieldText(after, "class_title")),
+                       before, after});
+    write.commit();
 }
 
 void DatabaseManager::mergeStudentClass(const QString &classId)
 {
     SQLite::Database &db = database();
-    SQLite::Statement query(db, "UPDATE student SET classType = ? WHERE class = ?");
+    audit::RecordedWrite write(db);
+    // Students already in A are left alone, so the record counts the ones that changed section.
+    SQLite::Statement query(db, "UPDATE student SET classType = ? WHERE class = ? AND classType IS NOT ?");
     query.bind(1, "A");
     bindValue(query, 2, idValue(classId));
-    query.exec();
+    query.bind(3, "A");
+    const int merged = query.exec();
+    if (merged == 0)
+        return;
+    QJsonObject after = audit::rowValues(db, kLevelValues, idValue(classId).toLongLong());
+    after.insert(QStringLiteral("classType"), QStringLiteral("A"));
+    after.insert(QStringLiteral("students"), merged);
+    audit::append(db, {audit::Kind::StudentsMerged,
+                       QStringLiteral("student"),
+                       std::nullopt,
+                       QStringLiteral("دمج كلاسات %1 في A: %2 طالب").arg(fieldText(after, "class_title")).arg(merged),
+                       {},
+                       after});
+    write.commit();
 }
 
 Rows DatabaseManager::getStudentAttendanceAll(const QString &studId)

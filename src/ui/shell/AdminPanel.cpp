@@ -29,6 +29,7 @@ const QList<AdminPanel::Entry> &AdminPanel::entries()
         {10, QStringLiteral("تغير المراحل"), QStringLiteral("shuffle")},
         {11, QStringLiteral("المصاريف"), QStringLiteral("payment")},
         {12, QStringLiteral("الدرجات"), QStringLiteral("checkCircle")},
+        {13, QStringLiteral("سجل العمليات"), QStringLiteral("history")},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "shell/ScreenFactory.h"
 
 #include "attendance/Attendance_Manage.h"
+#include "audit/AuditLog.h"
 #include "backup/Backup.h"
 #include "courses/CourseManage.h"
 #include "cycles/CyclesManagement.h"
@@ -63,6 +64,8 @@ QWidget *createAdminScreen(int order)
         return new ExpensesManage;
     case 12:
         return new Degree;
+    case 13:
+        return new AuditLog;
     default:
         return nullptr;
     }

@@ -111,6 +111,10 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawRoundedRect(QRectF(5, 11, 38, 27), 3, 3);
         p.drawLine(QPointF(5, 19), QPointF(43, 19));
         p.drawLine(QPointF(10, 30), QPointF(20, 30));
+    } else if (name == QLatin1String("history")) {
+        p.drawArc(QRectF(8, 8, 32, 32), 200 * 16, -310 * 16);
+        p.drawPolyline(QPolygonF({{6, 16}, {9.5, 22}, {15, 18}}));
+        p.drawPolyline(QPolygonF({{24, 15}, {24, 24}, {30, 28}}));
     } else if (name == QLatin1String("checkCircle")) {
         p.drawEllipse(QRectF(6, 6, 36, 36));
         p.drawPolyline(QPolygonF({{15, 24}, {21, 30}, {33, 18}}));
