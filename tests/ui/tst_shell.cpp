@@ -248,7 +248,8 @@ private slots:
         QTest::addColumn<QString>("label");
         const QStringList labels = {"الاحصائية",       "المعلمين",     "الطلاب",     "الطلاب المتخرجين",
                                     "المواد الدراسية", "الدورات",      "الاشتراكات", "الدفع",
-                                    "الكورس الدراسي",  "تغير المراحل", "المصاريف",   "الدرجات"};
+                                    "الكورس الدراسي",  "تغير المراحل", "المصاريف",   "الدرجات",
+                                    "أمين الصندوق"};
         for (int i = 0; i < labels.size(); ++i)
             QTest::newRow(qPrintable(QString::number(i + 1))) << i + 1 << labels.at(i);
     }

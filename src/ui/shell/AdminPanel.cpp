@@ -28,6 +28,7 @@ const QList<AdminPanel::Entry> &AdminPanel::entries()
         {10, QStringLiteral("تغير المراحل"), QStringLiteral("shuffle")},
         {11, QStringLiteral("المصاريف"), QStringLiteral("payment")},
         {12, QStringLiteral("الدرجات"), QStringLiteral("checkCircle")},
+        {13, QStringLiteral("أمين الصندوق"), QStringLiteral("payment")},
     };
     return list;
 }

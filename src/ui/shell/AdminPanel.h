@@ -12,7 +12,7 @@ class AdminPanel : public QWidget
 public:
     explicit AdminPanel(QWidget *parent = nullptr);
 
-    // The menu entries in their order (1 to 12).
+    // The menu entries in their order (1 to 13).
     struct Entry
     {
         int order;

@@ -7,6 +7,7 @@
 #include "dashboard/Dashboard.h"
 #include "degrees/Degree.h"
 #include "expenses/ExpensesManage.h"
+#include "payments/Cashier.h"
 #include "payments/Pay.h"
 #include "reports/AttendanceStatistics.h"
 #include "shell/MyApp.h"
@@ -63,6 +64,8 @@ QWidget *createAdminScreen(int order)
         return new ExpensesManage;
     case 12:
         return new Degree;
+    case 13:
+        return new Cashier;
     default:
         return nullptr;
     }

@@ -11,7 +11,7 @@ QWidget *createDashboardPage();
 QWidget *createAttendancePage();
 QWidget *createBackupPage();
 
-// The administration menu's screens, by their order in the menu (1 to 12).
+// The administration menu's screens, by their order in the menu (1 to 13).
 QWidget *createAdminScreen(int order);
 
 } // namespace calvetra
