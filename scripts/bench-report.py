@@ -97,6 +97,7 @@ def main():
            "ms", "slowest letter")
     target("student list (20,000) to first cards", ms("screen_students_open"), 300)
     target("payments list (200,000) to first cards", ms("screen_payments_open"), 300)
+    target("card read to the cashier's cycle rows painted", ms("screen_cashier_card"), 20)
     target("main dashboard, all figures", ms("dashboard_all"), 300)
     target("main dashboard ÷ bare SQLite", counter("dashboard_all", "ratio"), 1.5, "×",
            f"bare {show(counter('dashboard_all', 'bare_ms'))}, the two interleaved")
