@@ -12,6 +12,7 @@
 #include "common/Navigator.h"
 #include "dashboard/Dashboard.h"
 #include "db/DatabaseManager.h"
+#include "payments/Cashier.h"
 #include "payments/Pay.h"
 #include "payments/Pay_Add.h"
 #include "shell/Theme.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <SQLiteCpp/Database.h>
@@ -410,6 +412,52 @@ void screen_attendance_switch(benchmark::State &state)
     settle();
 }
 
+// The card codes of the two students with the most subscriptions, so each read paints a full table.
+QStringList busiestCards()
+{
+    SQLite::Statement query(DatabaseManager::instance().database(),
+                            "SELECT st.code FROM subscribe s JOIN student st ON st.stud_id = s.student "
+                            "WHERE st.code IS NOT NULL AND st.code NOT IN ('', 'null') "
+                            "GROUP BY st.stud_id ORDER BY COUNT(*) DESC, st.stud_id LIMIT 2");
+    QStringList codes;
+    while (query.executeStep())
+        codes << QString::fromStdString(query.getColumn(0).getString());
+    return codes;
+}
+
+// From a card read on the cashier screen to the student's cycle rows painted; two cards in turn.
+void screen_cashier_card(benchmark::State &state)
+{
+    const QStringList codes = busiestCards();
+    if (codes.size() < 2) {
+        fail(state, QStringLiteral("no two subscribed students with cards"));
+        return;
+    }
+    Host &h = host();
+    auto *cashier = new Cashier;
+    SlideRightRoute(cashier);
+    settle();
+    QTableView *view = cashier->cyclesView();
+    PaintWatch watch(view->viewport(), false, [view] { return view->model()->rowCount() > 0; });
+    int turn = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        watch.reset();
+        QElapsedTimer timer;
+        timer.start();
+        cashier->readCard(codes.at(turn));
+        if (!spinUntil([&watch] { return watch.paints() > 0; })) {
+            fail(state, QStringLiteral("the cycle rows were never painted"));
+            break;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        rows += view->model()->rowCount();
+        turn = 1 - turn;
+    }
+    state.counters["rows"] = double(rows) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    h.close(cashier);
+}
+
 // The folder the program is started in: a home whose documents hold (a link to) the institute.
 struct StartupHome
 {
@@ -624,6 +672,7 @@ BENCHMARK(screen_attendance_switch)->Unit(benchmark::kMillisecond)->UseManualTim
 BENCHMARK(screen_dashboard_return)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_dashboard_return_painted)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_dashboard_after_change)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_cashier_card)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(startup_first_frame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(peak_memory_mb)->Unit(benchmark::kMillisecond)->UseManualTime();
 

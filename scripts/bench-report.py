@@ -134,6 +134,7 @@ def main():
                lambda _: "slowest letter", sources=(crowd, None))
     target("student list to first cards", plain("screen_students_open"), 300)
     target("payments list to first cards", plain("screen_payments_open"), 300)
+    target("card read to the cashier's cycle rows painted", plain("screen_cashier_card"), 20)
     target("main dashboard, all figures", plain("dashboard_all"), 300)
     target("main dashboard ÷ bare SQLite", ratio("dashboard_all"), 1.5, "×", bare("dashboard_all"))
     target("home screen figures, off the window's thread", plain("dashboard_page"), 300, "ms",

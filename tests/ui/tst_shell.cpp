@@ -290,7 +290,7 @@ private slots:
         QTest::addColumn<QString>("label");
         const QStringList labels = {"الاحصائية", "المعلمين",   "الطلاب",      "الطلاب المتخرجين", "المواد الدراسية",
                                     "الدورات",   "الاشتراكات", "الدفع",       "الكورس الدراسي",   "تغير المراحل",
-                                    "المصاريف",  "الدرجات",    "سجل العمليات"};
+                                    "المصاريف",  "الدرجات",    "سجل العمليات", "أمين الصندوق"};
         for (int i = 0; i < labels.size(); ++i)
             QTest::newRow(qPrintable(QString::number(i + 1))) << i + 1 << labels.at(i);
     }

@@ -5,6 +5,7 @@
 #include "common/ListBody.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
+#include "payments/Cashier.h"
 #include "payments/PayCheck.h"
 #include "payments/PayDetails.h"
 #include "payments/PayPainting.h"
@@ -43,6 +44,13 @@ Pay::Pay(const QString &studentId, QWidget *parent)
     check->setCursor(Qt::PointingHandCursor);
     connect(check, &QPushButton::clicked, this, &Pay::openCheck);
     bar->actionsLayout()->addWidget(check);
+    auto *cashier = new QPushButton(paypaint::icon(QStringLiteral("wallet"), Theme::primary()),
+                                    QStringLiteral("أمين الصندوق"), bar);
+    cashier->setObjectName(QStringLiteral("cashierButton"));
+    cashier->setFlat(true);
+    cashier->setCursor(Qt::PointingHandCursor);
+    connect(cashier, &QPushButton::clicked, this, &Pay::openCashier);
+    bar->actionsLayout()->addWidget(cashier);
     bar->addRefreshAction([this] { getData(); });
     layout->addWidget(bar);
 
@@ -93,6 +101,12 @@ void Pay::openDetails(int row)
 void Pay::openAdd()
 {
     Route *route = SlideRightRoute(new Pay_Add(m_studentId));
+    connect(route, &Route::closed, this, &Pay::getData);
+}
+
+void Pay::openCashier()
+{
+    Route *route = SlideRightRoute(new Cashier);
     connect(route, &Route::closed, this, &Pay::getData);
 }
 

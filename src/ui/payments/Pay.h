@@ -32,6 +32,7 @@ private:
     void openDetails(int row);
     void openAdd();
     void openCheck();
+    void openCashier();
 
     QString m_studentId;
     bool m_loading = false;

@@ -7,12 +7,11 @@
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
 #include "payments/PayPainting.h"
-#include "settings/AppSettings.h"
+#include "payments/PaymentEntry.h"
 #include "settings/Preferences.h"
 #include "students/StudentChoice.h"
 #include "text/Bidi.h"
 #include "text/Formats.h"
-#include "text/Numbers.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -23,7 +22,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 namespace calvetra {
 
@@ -46,15 +44,6 @@ QLabel *caption(const QString &text, QWidget *parent)
     auto *label = plainLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
-}
-
-qint64 parseId(const QString &value, const char *what)
-{
-    bool ok = false;
-    const qint64 id = value.toLongLong(&ok);
-    if (!ok)
-        throw std::invalid_argument(std::string("not a ") + what + " id: " + value.toStdString());
-    return id;
 }
 } // namespace
 
@@ -292,19 +281,11 @@ void Pay_Add::save()
 {
     if (m_busy || SaveGuard::isHeld(m_save))
         return;
-    const QString student = m_studentId.isEmpty() ? QStringLiteral("null") : m_studentId;
-    const QString cycle = m_cycleId.isEmpty() ? QStringLiteral("null") : m_cycleId;
-    const QString amountText = m_amount->text();
-    const QString currency = m_currency->text();
-    const QString method = m_method->currentText();
-    if (student.isEmpty() || cycle.isEmpty() || amountText.isEmpty() || currency.isEmpty() || method.isEmpty()) {
-        showMessage(QStringLiteral("يرجى ملئ كل الحقول المطلوبة"), this);
-        return;
-    }
-    // A payment of nothing (or less) is no payment.
-    const std::optional<double> amount = parseNumber(amountText);
-    if (!amount || *amount <= 0) {
-        showMessage(QStringLiteral("يرجى إدخال رقم صحيح"), this);
+    const PaymentFields fields{m_studentId.isEmpty() ? QStringLiteral("null") : m_studentId,
+                               m_cycleId.isEmpty() ? QStringLiteral("null") : m_cycleId, m_amount->text(),
+                               m_currency->text(), m_method->currentText()};
+    if (const QString problem = paymentFieldsProblem(fields); !problem.isEmpty()) {
+        showMessage(problem, this);
         return;
     }
     if (!confirmUnsubscribed())
@@ -312,23 +293,10 @@ void Pay_Add::save()
 
     const SaveGuard guard(m_save);
     setBusy(true);
-    std::optional<qint64> payId;
-    try {
-        const qint64 studentId = parseId(student, "student");
-        const qint64 cycleId = parseId(cycle, "cycle");
-        const QString year = AppSettings::current().theYear;
-        if (year.trimmed().isEmpty())
-            throw std::invalid_argument("no academic year set");
-        payId = DatabaseManager::instance().insertPay(studentId, cycleId, *amount, currency, method, year);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
-        setBusy(false);
-        showMessage(QStringLiteral("حدث خطأ ما"), this);
-        return;
-    }
+    const PaymentAttempt attempt = recordPayment(fields);
     // The form stays ready either way, so the user can correct and save again.
     setBusy(false);
-    showMessage(payId ? QStringLiteral("تم الحفظ بنجاح") : QStringLiteral("لم يتم حفظ بنجاح"), this);
+    showMessage(attempt.message, this);
 }
 
 } // namespace calvetra

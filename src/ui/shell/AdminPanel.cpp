@@ -30,6 +30,7 @@ const QList<AdminPanel::Entry> &AdminPanel::entries()
         {11, QStringLiteral("المصاريف"), QStringLiteral("payment")},
         {12, QStringLiteral("الدرجات"), QStringLiteral("checkCircle")},
         {13, QStringLiteral("سجل العمليات"), QStringLiteral("history")},
+        {14, QStringLiteral("أمين الصندوق"), QStringLiteral("payment")},
     };
     return list;
 }

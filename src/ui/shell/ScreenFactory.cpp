@@ -8,6 +8,7 @@
 #include "dashboard/Dashboard.h"
 #include "degrees/Degree.h"
 #include "expenses/ExpensesManage.h"
+#include "payments/Cashier.h"
 #include "payments/Pay.h"
 #include "reports/AttendanceStatistics.h"
 #include "shell/MyApp.h"
@@ -66,6 +67,8 @@ QWidget *createAdminScreen(int order)
         return new Degree;
     case 13:
         return new AuditLog;
+    case 14:
+        return new Cashier;
     default:
         return nullptr;
     }
