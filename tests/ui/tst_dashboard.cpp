@@ -128,6 +128,7 @@ private slots:
         page.resize(1366, 700);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(!page.isLoading());
 
         EarningsBars *bars = page.charts()->barChart();
         QCOMPARE(bars->count(), 2);
@@ -146,11 +147,14 @@ private slots:
         QCOMPARE(degrees->model()->rowCount(), 12);
         QVERIFY(degrees->height() >= 12 * degrees->sizeHintForRow(0));
         QVERIFY(!degrees->verticalScrollBar()->isVisible());
-        int scrolling = 0;
-        for (QScrollArea *area : page.findChildren<QScrollArea *>())
-            if (area->isAncestorOf(page.charts()) && area->verticalScrollBar()->isVisible())
-                ++scrolling;
-        QCOMPARE(scrolling, 1);
+        const auto scrolling = [&page] {
+            int bars = 0;
+            for (QScrollArea *area : page.findChildren<QScrollArea *>())
+                if (area->isAncestorOf(page.charts()) && area->verticalScrollBar()->isVisible())
+                    ++bars;
+            return bars;
+        };
+        QTRY_COMPARE(scrolling(), 1);
         if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
             page.grab().save(QDir(grabDir).filePath(QStringLiteral("dashboard_1366.png")));
     }

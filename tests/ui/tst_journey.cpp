@@ -1,3 +1,4 @@
+#include "text/Bidi.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "attendance/Attendance_Manage.h"
@@ -324,7 +325,7 @@ private:
         click(check->findChild<QPushButton *>(QStringLiteral("cardButton")));
         presentCard(check, check->findChild<CardReaderListener *>(), QStringLiteral("C77"));
         QVERIFY(details->isVisible());
-        QVERIFY(details->text().contains(QStringLiteral("الاسم : سارة أحمد")));
+        QVERIFY(details->text().contains(QStringLiteral("الاسم : ") + isolateAuto(QStringLiteral("سارة أحمد"))));
         click(check->findChild<QPushButton *>(QStringLiteral("cardButton")));
         presentCard(check, check->findChild<CardReaderListener *>(), QStringLiteral("Z9"));
         QCOMPARE(details->text(), QStringLiteral("رقم البطاقة : Z9"));
