@@ -25,8 +25,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
+#include <ctime>
 
 using namespace calvetra;
 
@@ -392,7 +394,18 @@ private slots:
         addStudent(QStringLiteral("قديم"), 2, QStringLiteral("A"), QStringLiteral("صباحي"), QStringLiteral("K1"), 0,
                    QStringLiteral("2024-01-01 08:00:00"));
         addStudent(QStringLiteral("جديد"), 2, QStringLiteral("A"), QStringLiteral("صباحي"), QStringLiteral("K1"), 0,
-                   QStringLiteral("2025-01-01 08:00:00"));
+                   QStringLiteral("2025-01-01 22:30:00"));
+        // The stamp is UTC; the card check shows Baghdad's clock (UTC+3).
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Asia/Baghdad");
+        tzset();
+        const auto restoreZone = qScopeGuard([zone] {
+            if (zone.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
         Window w;
         auto *screen = w.open<CardTest>();
         auto *reader = screen->findChild<CardReaderListener *>();
@@ -416,6 +429,7 @@ private slots:
         QVERIFY(details.contains(QStringLiteral("الاسم : \u2068جديد\u2069")));
         QVERIFY(details.contains(QStringLiteral("رقم البطاقة : \u2068K1\u2069")));
         QVERIFY(details.contains(QStringLiteral("الهاتف الاول : \n")));
+        QVERIFY(details.contains(QStringLiteral("تاريخ الاضافة : \u20682025-01-02 01:30:00\u2069")));
 
         // An unknown card: its code is shown, with a message that names it, and no student.
         screen->findChild<QPushButton *>(QStringLiteral("cardButton"))->click();

@@ -3,13 +3,15 @@
 #include "common/AppBar.h"
 #include "common/CardReaderListener.h"
 #include "common/LottieWidget.h"
-#include "common/PlainLabel.h"
 #include "common/MessagePopup.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentIcons.h"
 #include "text/Bidi.h"
+#include "text/Formats.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +31,13 @@ QFrame *divider(QWidget *parent)
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     return line;
 }
+// The registration stamp is UTC in the file; the desk reads its own clock.
+QString localStamp(const QString &stamp)
+{
+    const QDateTime at = localFromDatabase(stamp);
+    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stamp;
+}
+
 } // namespace
 
 CardTest::CardTest(QWidget *parent)
@@ -159,7 +168,7 @@ void CardTest::refresh()
         {QStringLiteral("الهاتف الاول : "), students::text(row, "phone1")},
         {QStringLiteral("الهاتف الثاني : "), students::text(row, "phone2")},
         {QStringLiteral("الصف : "), row.value(QStringLiteral("class")).toString()},
-        {QStringLiteral("تاريخ الاضافة : "), row.value(QStringLiteral("date")).toString()},
+        {QStringLiteral("تاريخ الاضافة : "), localStamp(row.value(QStringLiteral("date")).toString())},
     };
     QStringList text;
     for (const auto &[label, value] : lines)
