@@ -1,16 +1,11 @@
 #include "print/TillDocument.h"
 
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 namespace calvetra {
 
 namespace {
-// Keeps a Latin or numeric piece in its own order inside an Arabic sentence.
-QString isolated(const QString &text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
 QString utcStamp(const QDate &day)
 {
     return QDateTime(day, QTime(0, 0)).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -24,16 +19,16 @@ TillSpan tillSpan(const QDate &first, const QDate &last)
 
 QString tillPeriodText(const QDate &first, const QDate &last)
 {
-    const QString from = isolated(first.toString(Qt::ISODate));
+    const QString from = isolateLtr(first.toString(Qt::ISODate));
     if (first == last)
         return QStringLiteral("الصندوق ليوم ") + from;
-    return QStringLiteral("الصندوق من ") + from + QStringLiteral(" إلى ") + isolated(last.toString(Qt::ISODate));
+    return QStringLiteral("الصندوق من ") + from + QStringLiteral(" إلى ") + isolateLtr(last.toString(Qt::ISODate));
 }
 
 QString tillTotalText(const Row &total)
 {
-    return QStringLiteral("العدد: ") + isolated(total.value(QStringLiteral("payments")).toString()) +
-           QStringLiteral(" — المجموع: ") + isolated(TextMoney(total.value(QStringLiteral("total")))) +
+    return QStringLiteral("العدد: ") + isolateLtr(total.value(QStringLiteral("payments")).toString()) +
+           QStringLiteral(" — المجموع: ") + isolateLtr(TextMoney(total.value(QStringLiteral("total")))) +
            QLatin1Char(' ') + total.value(QStringLiteral("currency")).toString();
 }
 
@@ -83,7 +78,7 @@ DocumentBuilder tillDocument(const Rows &payments, const Rows &totals, const QDa
         block.subtitle = header.subtitle;
         block.logo = header.logo;
         block.firstLine = period;
-        block.secondLine = QStringLiteral("السنة الدراسية : ") + isolated(header.year);
+        block.secondLine = QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year);
         doc.addHeaderBlock(block);
         for (const QString &line : totalLines)
             doc.addText(line, TextStyle{14, true});

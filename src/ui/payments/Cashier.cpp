@@ -12,6 +12,7 @@
 #include "payments/Till.h"
 #include "print/Receipt.h"
 #include "store/CashierStore.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QComboBox>
@@ -140,7 +141,7 @@ Cashier::Cashier(QWidget *parent)
     outer->setSpacing(0);
     auto *bar = new AppBar(QStringLiteral("أمين الصندوق"), this);
     auto *tillButton =
-        new QPushButton(QStringLiteral("صندوق اليوم (") + isolated(QStringLiteral("Ctrl+T")) + QLatin1Char(')'), bar);
+        new QPushButton(QStringLiteral("صندوق اليوم (") + isolateLtr(QStringLiteral("Ctrl+T")) + QLatin1Char(')'), bar);
     tillButton->setObjectName(QStringLiteral("tillButton"));
     tillButton->setFlat(true);
     tillButton->setCursor(Qt::PointingHandCursor);
@@ -304,7 +305,7 @@ void Cashier::readCard(const QString &code)
     if (found.isEmpty()) {
         // Never a student whose phone happens to hold the digits: an unknown card is said to be one.
         backToWaiting();
-        const QString message = QStringLiteral("لا يوجد طالب بهذه البطاقة: ") + isolated(code);
+        const QString message = QStringLiteral("لا يوجد طالب بهذه البطاقة: ") + isolateLtr(code);
         m_notice->setText(message);
         m_notice->show();
         tell(message);
@@ -330,7 +331,7 @@ void Cashier::search()
     }
     for (const Row &row : std::as_const(m_results)) {
         auto *item = new QListWidgetItem(text(row, "stud_name") + QStringLiteral("  —  ") +
-                                         isolated(text(row, "class")) + QStringLiteral(" / ") + text(row, "classType") +
+                                         isolateLtr(text(row, "class")) + QStringLiteral(" / ") + text(row, "classType") +
                                          QStringLiteral(" / ") + text(row, "study"));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         m_resultsView->addItem(item);
@@ -367,8 +368,8 @@ void Cashier::showStudent(const Row &student)
     m_receipt = {};
     m_studentName->setText(text(student, "fullname"));
     m_studentInfo->setText(
-        QStringLiteral("الصف: ") + isolated(text(student, "class")) + QStringLiteral("   الشعبة: ") +
-        isolated(text(student, "classType")) + QStringLiteral("   الدراسة: ") + text(student, "study") +
+        QStringLiteral("الصف: ") + isolateLtr(text(student, "class")) + QStringLiteral("   الشعبة: ") +
+        isolateLtr(text(student, "classType")) + QStringLiteral("   الدراسة: ") + text(student, "study") +
         (student.value(QStringLiteral("isFree")).toInt() == 1 ? QStringLiteral("   (معفي)") : QString()));
     m_search->blockSignals(true);
     m_search->clear();
@@ -449,7 +450,7 @@ void Cashier::showReceipt()
     m_receipt = {};
     m_receiptImage->clear();
     const std::optional<Row> payment = DatabaseManager::instance().getPaymentDetails(*m_payId);
-    m_receiptTitle->setText(QStringLiteral("تم حفظ الدفع رقم ") + isolated(QString::number(*m_payId)));
+    m_receiptTitle->setText(QStringLiteral("تم حفظ الدفع رقم ") + isolateLtr(QString::number(*m_payId)));
     if (!payment)
         return;
     m_receipt = calvetra::printReceipt(*payment);
@@ -473,11 +474,11 @@ void Cashier::printReceipt()
         tell(QStringLiteral("تم إرسال الفاتورة إلى الطابعة"));
         break;
     case DefaultPrinter::Result::NoPrinter:
-        tell(QStringLiteral("لا توجد طابعة افتراضية، اضغط ") + isolated(QStringLiteral("F2")) +
+        tell(QStringLiteral("لا توجد طابعة افتراضية، اضغط ") + isolateLtr(QStringLiteral("F2")) +
              QStringLiteral(" لمعاينة الفاتورة وطباعتها"));
         break;
     case DefaultPrinter::Result::Failed:
-        tell(QStringLiteral("تعذرت طباعة الفاتورة، اضغط ") + isolated(QStringLiteral("F2")) +
+        tell(QStringLiteral("تعذرت طباعة الفاتورة، اضغط ") + isolateLtr(QStringLiteral("F2")) +
              QStringLiteral(" لمعاينتها"));
         break;
     }

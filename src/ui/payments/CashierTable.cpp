@@ -1,5 +1,7 @@
 #include "payments/CashierTable.h"
 
+#include "text/Bidi.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -78,14 +80,9 @@ QLabel *cashierLabel(QWidget *parent, const QString &objectName)
     return label;
 }
 
-QString isolated(const QString &piece)
-{
-    return QChar(0x2066) + piece + QChar(0x2069);
-}
-
 QString keyHint(const QString &keys, const QString &action)
 {
-    return isolated(keys) + QLatin1Char(' ') + action;
+    return isolateLtr(keys) + QLatin1Char(' ') + action;
 }
 
 QLabel *hintBar(QWidget *parent)

@@ -49,9 +49,6 @@ QTableView *makeCashierTable(CashierTableModel *model, const QString &objectName
 // A label of stored or typed text: plain text, on the right edge.
 QLabel *cashierLabel(QWidget *parent, const QString &objectName);
 
-// Keeps a Latin or numeric piece in its own order inside an Arabic sentence.
-QString isolated(const QString &piece);
-
 // "Enter حفظ الدفع": a key and what it does.
 QString keyHint(const QString &keys, const QString &action);
 

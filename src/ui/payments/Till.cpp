@@ -8,6 +8,7 @@
 #include "payments/CashierTable.h"
 #include "print/TillDocument.h"
 #include "store/CashierStore.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QDateEdit>
@@ -72,7 +73,7 @@ Till::Till(QWidget *parent)
     outer->setSpacing(0);
     auto *bar = new AppBar(QStringLiteral("صندوق اليوم"), this);
     auto *printButton =
-        new QPushButton(QStringLiteral("طباعة (") + isolated(QStringLiteral("Ctrl+P")) + QLatin1Char(')'), bar);
+        new QPushButton(QStringLiteral("طباعة (") + isolateLtr(QStringLiteral("Ctrl+P")) + QLatin1Char(')'), bar);
     printButton->setObjectName(QStringLiteral("printButton"));
     printButton->setFlat(true);
     printButton->setCursor(Qt::PointingHandCursor);
