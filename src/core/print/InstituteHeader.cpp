@@ -1,6 +1,25 @@
 #include "print/InstituteHeader.h"
 
+#include "print/TableDocument.h"
+#include "text/Bidi.h"
+
 namespace calvetra {
+
+HeaderBlock InstituteHeader::block(const QString &firstLine, const QString &secondLine) const
+{
+    HeaderBlock header;
+    header.title = title;
+    header.subtitle = subtitle;
+    header.logo = logo;
+    header.firstLine = firstLine;
+    header.secondLine = secondLine;
+    return header;
+}
+
+QString InstituteHeader::yearLine() const
+{
+    return QStringLiteral("السنة الدراسية : ") + isolateLtr(year);
+}
 
 InstituteHeader InstituteHeader::fromSettings(const InstituteSettings &settings)
 {

@@ -73,13 +73,7 @@ DocumentBuilder tillDocument(const Rows &payments, const Rows &totals, const QDa
         TableDocument doc(device, PageFormat::standard(paper));
         if (!doc.isActive())
             return false;
-        HeaderBlock block;
-        block.title = header.title;
-        block.subtitle = header.subtitle;
-        block.logo = header.logo;
-        block.firstLine = period;
-        block.secondLine = QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year);
-        doc.addHeaderBlock(block);
+        doc.addHeaderBlock(header.block(period, header.yearLine()));
         for (const QString &line : totalLines)
             doc.addText(line, TextStyle{14, true});
         doc.addRule(50);

@@ -26,14 +26,8 @@ DocumentBuilder classListDocument(const Rows &rows, const QString &shift, const 
         if (!doc.isActive())
             return false;
 
-        HeaderBlock block;
-        block.title = header.title;
-        block.subtitle = header.subtitle;
-        block.logo = header.logo;
-        block.firstLine = QStringLiteral("أجمالي اعداد الطلاب : ") + QString::number(table.rows.size());
-        // After Arabic, "2024-2025" would read "2025-2024" unless kept left to right.
-        block.secondLine = QStringLiteral("السنة الدراسية : ") + QChar(0x202A) + header.year + QChar(0x202C);
-        doc.addHeaderBlock(block);
+        doc.addHeaderBlock(
+            header.block(QStringLiteral("أجمالي اعداد الطلاب : ") + QString::number(table.rows.size()), header.yearLine()));
 
         doc.addText(QStringLiteral("الكلاس : ") + sections + QStringLiteral(" / ") + QStringLiteral("الدراسة : ") +
                         shift + QStringLiteral(" / ") + QStringLiteral("الصف : ") + levelTitle,

@@ -1,6 +1,5 @@
 #include "attendance/AttendancePrint.h"
 
-#include "text/Bidi.h"
 
 #include <QLocale>
 #include <QTime>
@@ -52,13 +51,7 @@ DocumentBuilder attendanceDocument(const Rows &rows, const AttendanceSheet &shee
         if (!doc.isActive())
             return false;
 
-        HeaderBlock block;
-        block.title = header.title;
-        block.subtitle = header.subtitle;
-        block.logo = header.logo;
-        block.firstLine = QStringLiteral("سجل الحضور اليومي للطلاب");
-        block.secondLine = QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year);
-        doc.addHeaderBlock(block);
+        doc.addHeaderBlock(header.block(QStringLiteral("سجل الحضور اليومي للطلاب"), header.yearLine()));
 
         if (empty) {
             doc.addSpace(40);

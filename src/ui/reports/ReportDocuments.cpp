@@ -55,13 +55,7 @@ DocumentBuilder attendanceReportDocument(const Rows &rows, const QString &studen
         TableDocument doc(device, PageFormat::standard(paper));
         if (!doc.isActive())
             return false;
-        HeaderBlock block;
-        block.title = header.title;
-        block.subtitle = header.subtitle;
-        block.logo = header.logo;
-        block.firstLine = QStringLiteral("سجل الحضور الطالب : ") + studentName;
-        block.secondLine = QStringLiteral("التقرير : ") + period;
-        doc.addHeaderBlock(block);
+        doc.addHeaderBlock(header.block(QStringLiteral("سجل الحضور الطالب : ") + studentName, QStringLiteral("التقرير : ") + period));
         doc.addPagedTable(table);
         return doc.finish();
     };
