@@ -561,11 +561,15 @@ const char *const kDashboardSql[] = {
     "SELECT SUM(amount) AS total_Expenses FROM expenses",
 };
 
+// Every figure as the home screen computes it: whole, on connections of its own beside each other.
 int storeDashboard()
 {
+    const DashboardAnswer answer = computeDashboard(store().databasePath(), dashboardKinds(), Clock::today());
+    if (!answer.error.isEmpty())
+        throw std::runtime_error(answer.error.toStdString());
     int rows = 0;
-    for (const QString &kind : kDashboardKinds)
-        rows += static_cast<int>(store().getDashboardData(kind).size());
+    for (const Rows &kind : answer.rows)
+        rows += static_cast<int>(kind.size());
     return rows;
 }
 
@@ -964,6 +968,34 @@ void registerAll()
                 rows += kind.size();
             return rows;
         });
+    }));
+
+    // The figures kept from the last visit brought up to date after one payment: what the home screen
+    // computes when it is shown again (the page's painting apart).
+    manual(RegisterBenchmark("dashboard_after_payment", [](State &s) {
+        DashboardCache &cache = DashboardCache::shared();
+        SQLite::Database &db = store().database();
+        auto refresh = [&] {
+            const DashboardRequest request = cache.plan(db, store().databasePath(), Clock::today());
+            const DashboardAnswer answer = computeDashboard(request);
+            if (!answer.error.isEmpty())
+                throw std::runtime_error(answer.error.toStdString());
+            cache.take(request, answer);
+        };
+        refresh();
+        for (auto _ : s) {
+            db.exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                    "SELECT student, cycles, 5000, 'د.ع', 'نقداً', '2025-2026', '2026-07-01 10:00:00' "
+                    "FROM subscribe ORDER BY subscribe_id LIMIT 1");
+            const int64_t recorded = db.getLastInsertRowid();
+            const auto start = std::chrono::steady_clock::now();
+            refresh();
+            s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            SQLite::Statement remove(db, "DELETE FROM pay WHERE pay_id = ?");
+            remove.bind(1, static_cast<int64_t>(recorded));
+            remove.exec();
+        }
+        refresh();
     }));
 
     wall(RegisterBenchmark("attendance_statistics", [](State &s) { timedRows(s, attendanceStatistics); }));

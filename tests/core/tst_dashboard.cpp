@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(row.value("MonthlyEarnings").toLongLong(), 1 + 2 + 4 + 128 + 512);
     }
 
-    // The money owed and the degrees' sendings are counted by walking the rows in order; they answer
+    // The earnings, the money owed and the degrees' sendings are counted by walking the rows in order; they answer
     // what these statements say, on a generated institute roughened with the cases they name.
     void walkedFiguresAnswerWhatTheStatementsSay()
     {
@@ -163,6 +163,19 @@ private slots:
             "FROM degree d JOIN courses co ON co.cour_id = d.course JOIN classes cl ON cl.class_id = co.class "
             "LEFT JOIN sizes ON sizes.class = co.class LEFT JOIN sent ON sent.degree = d.degree_id "
             "ORDER BY d.degree_id DESC");
+        const QString earnings = QStringLiteral(
+            "WITH paid AS (SELECT cycles, currency, SUM(money) AS total, "
+            "SUM(CASE WHEN date >= '2025-01' AND date < '2025-02' THEN money ELSE 0 END) AS monthly, "
+            "SUM(CASE WHEN date >= '2025' AND date < '2026' THEN money ELSE 0 END) AS yearly "
+            "FROM pay GROUP BY cycles, currency) "
+            "SELECT paid.currency AS currency, t.teach_id AS teacher, t.fullname AS teacher_name, "
+            "c.percentage AS percentage, s.sub_title AS subject_title, "
+            "SUM(paid.total) AS TotalEarnings, SUM(paid.monthly) AS MonthlyEarnings, "
+            "SUM(paid.yearly) AS YearlyEarnings, SUM(paid.total * c.percentage / 100.0) AS InstituteShare, "
+            "SUM(paid.monthly * c.percentage / 100.0) AS MonthlyInstituteShare "
+            "FROM paid JOIN cycles c ON c.cycle_id = paid.cycles JOIN teachers t ON t.teach_id = c.teacher "
+            "JOIN subjects s ON s.sub_id = c.subject GROUP BY t.teach_id, paid.currency, c.percentage, s.sub_title "
+            "ORDER BY t.teach_id, paid.currency, s.sub_title, c.percentage");
         const char *const roughen[] = {
             "SELECT 1",
             "INSERT INTO subscribe (student, cycles) SELECT student, cycles FROM subscribe LIMIT 20",
@@ -172,6 +185,11 @@ private slots:
             "UPDATE pay SET money = money * 40 WHERE pay_id % 11 = 0",
             "UPDATE pay SET money = money + 0.25 WHERE pay_id % 3 = 0",
             "INSERT INTO cycles (cost, currency, percentage, teacher, subject) VALUES (777, '$', 10, 1, 1)",
+            "UPDATE pay SET date = '2025-01-0' || (pay_id % 9) WHERE pay_id % 4 = 0",
+            "UPDATE pay SET currency = '$' WHERE pay_id % 13 = 0",
+            "INSERT INTO subjects (sub_title) VALUES ('')",
+            "UPDATE cycles SET percentage = 12.5, subject = (SELECT MAX(sub_id) FROM subjects) WHERE cycle_id % 6 = 0",
+            "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES (1, 99999, 5, '$', 'x', '')",
             "INSERT INTO degree_send (student, degree, toNumber) SELECT student, degree, 'x' FROM degree_send",
             "UPDATE student SET class = 2 WHERE stud_id % 5 = 0",
             "INSERT INTO degree (title, course, state) VALUES ('فارغة', 1, 0), ('بلا محاضرة', 9999, 1)",
@@ -180,6 +198,7 @@ private slots:
         for (const char *sql : roughen) {
             db.exec(sql);
             for (const auto &[kind, statement] : {std::pair{QStringLiteral("requiredEarnings"), owed},
+                                                  std::pair{QStringLiteral("Earnings"), earnings},
                                                   std::pair{QStringLiteral("degree_status"), degrees}}) {
                 SQLite::Statement query(db, statement.toStdString());
                 const Rows expected = DatabaseManager::_toList(query);

@@ -21,7 +21,7 @@ QStringList refresh(const QDate &today)
     DashboardCache &cache = DashboardCache::shared();
     const DashboardRequest request = cache.plan(store().database(), store().databasePath(), today);
     if (!request.kinds.isEmpty()) {
-        const DashboardAnswer answer = computeDashboard(request.file, request.kinds, request.today);
+        const DashboardAnswer answer = computeDashboard(request);
         if (!answer.error.isEmpty())
             qWarning().noquote() << answer.error;
         cache.take(request, answer);
@@ -90,6 +90,18 @@ private slots:
             << QStringList{"degree_status"};
         QTest::newRow("cycle cost") << QStringLiteral("UPDATE cycles SET cost = 60000 WHERE cycle_id = 1") << false
                                     << QStringList{"cycles", "Earnings", "requiredEarnings"};
+        QTest::newRow("payment moved to another cycle")
+            << QStringLiteral("UPDATE pay SET cycles = 3, money = 41.25 WHERE pay_id = 2") << false
+            << QStringList{"PayAll", "Earnings", "requiredEarnings"};
+        QTest::newRow("student deleted") << QStringLiteral("DELETE FROM pay WHERE student = 3; DELETE FROM subscribe WHERE student = 3; "
+                                                        "DELETE FROM student WHERE stud_id = 3") << false
+                                         << QStringList{"student", "requiredEarnings"};
+        QTest::newRow("subscription deleted") << QStringLiteral("DELETE FROM subscribe WHERE student = 2") << false
+                                              << QStringList{"subscribe", "requiredEarnings"};
+        QTest::newRow("cycle deleted") << QStringLiteral("DELETE FROM pay WHERE cycles = 2; DELETE FROM cycles WHERE cycle_id = 2") << false
+                                       << QStringList{"cycles", "Earnings", "requiredEarnings"};
+        QTest::newRow("teacher renamed") << QStringLiteral("UPDATE teachers SET fullname = 'سامي علي' WHERE teach_id = 1")
+                                         << false << QStringList{"teacher", "Earnings"};
         QTest::newRow("payment by a second connection") << kPay << true << dashboardKinds();
         QTest::newRow("teacher by a second connection")
             << QStringLiteral("INSERT INTO teachers (fullname) VALUES ('ليث')") << true << dashboardKinds();
@@ -156,6 +168,32 @@ private slots:
         QCOMPARE(refresh(today), dashboardKinds());
         QCOMPARE(DashboardCache::shared().rows(), fresh());
         QCOMPARE(DashboardCache::shared().rows().value("student").first().value("Student").toInt(), 0);
+    }
+
+    // The money figures sum again only the cycles written since; an answer that never came back
+    // (the page was left) leaves them noted for the next one.
+    void writtenCyclesAreSummedAgainUntilAnAnswerIsKept()
+    {
+        const QDate today(2025, 1, 15);
+        test::fillDashboardInstitute();
+        refresh(today);
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                   "VALUES (3, 1, 5000, 'د.ع', 'نقدي', '2025', '2025-01-15 09:00:00')");
+        DashboardCache &cache = DashboardCache::shared();
+        const DashboardRequest dropped = cache.plan(store().database(), store().databasePath(), today);
+        QVERIFY(!dropped.paidWhole && !dropped.owedWhole);
+        QCOMPARE(dropped.cycles, (std::vector<int64_t>{1}));
+
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (2, 3)");
+        const DashboardRequest request = cache.plan(store().database(), store().databasePath(), today);
+        QCOMPARE(request.cycles, (std::vector<int64_t>{1, 3}));
+        cache.take(request, computeDashboard(request));
+        QCOMPARE(cache.rows(), fresh());
+        QVERIFY(cache.plan(store().database(), store().databasePath(), today).cycles.empty());
+
+        // Another month sums the payments whole; the debts still start from what was kept.
+        const DashboardRequest nextMonth = cache.plan(store().database(), store().databasePath(), QDate(2025, 2, 1));
+        QVERIFY(nextMonth.paidWhole);
     }
 
     void aFailureKeepsWhatCameBefore()

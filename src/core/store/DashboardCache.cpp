@@ -5,8 +5,10 @@
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace calvetra {
 
@@ -43,10 +45,26 @@ bool readsToday(const QString &kind)
 const char *const kTrackedTables[] = {"student", "attendance",  "teachers", "pay",     "cycles",    "subjects",
                                       "degree",  "degree_send", "courses",  "classes", "subscribe", "expenses"};
 
+// What a write of `row` (NEW or OLD) of `table` adds to the cycles to sum again: the cycle of a
+// payment or subscription, a cycle itself, and every cycle a student is subscribed to.
+std::string notedCycles(const std::string &table, const std::string &row)
+{
+    const std::string insert = "INSERT OR IGNORE INTO dashboard_cycles (cycle) ";
+    if (table == "pay" || table == "subscribe")
+        return insert + "VALUES (" + row + ".cycles); ";
+    if (table == "cycles")
+        return insert + "VALUES (" + row + ".cycle_id); ";
+    if (table == "student")
+        return insert + "SELECT cycles FROM main.subscribe WHERE student = " + row + ".stud_id; ";
+    return {};
+}
+
 // The row named '' holds the connection's token; the others count writes per table.
 void installWatch(SQLite::Database &db, qint64 token)
 {
     db.exec("CREATE TEMP TABLE IF NOT EXISTS dashboard_writes (name TEXT PRIMARY KEY, writes INTEGER NOT NULL)");
+    // Untyped, so a cycle stored as text is noted (and later passed over) instead of failing the write.
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS dashboard_cycles (cycle PRIMARY KEY)");
     SQLite::Statement insert(db, "INSERT OR REPLACE INTO temp.dashboard_writes (name, writes) VALUES (?, ?)");
     insert.bind(1, "");
     insert.bind(2, static_cast<int64_t>(token));
@@ -58,8 +76,15 @@ void installWatch(SQLite::Database &db, qint64 token)
         insert.exec();
         for (const char *event : {"INSERT", "DELETE", "UPDATE"}) {
             const std::string name = std::string("dashboard_") + table + "_" + event;
+            const std::string what = event;
+            std::string noted;
+            if (what != "DELETE")
+                noted += notedCycles(table, "NEW");
+            if (what != "INSERT")
+                noted += notedCycles(table, "OLD");
             db.exec("CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON main." + table +
-                    " BEGIN UPDATE dashboard_writes SET writes = writes + 1 WHERE name = '" + table + "'; END");
+                    " BEGIN UPDATE dashboard_writes SET writes = writes + 1 WHERE name = '" + table + "'; " +
+                    noted + "END");
         }
     }
 }
@@ -85,17 +110,50 @@ void readWatch(SQLite::Database &db, DashboardStamp *stamp)
     }
 }
 
+const QString kPaidTotal = QStringLiteral("PayAll");
+const QString kEarnings = QStringLiteral("Earnings");
+const QString kOwed = QStringLiteral("requiredEarnings");
+
+// More cycles than this to sum again cost more than summing them all.
+constexpr size_t kMostCyclesAgain = 300;
+
 // The kinds in order on a read-only connection of its own, in one read transaction so they all
-// see the same commits.
-DashboardAnswer computeOn(const QString &file, const QStringList &kinds, const QDate &today)
+// see the same commits. The money kinds start from `money` (this lane's part of it).
+DashboardAnswer computeOn(const DashboardRequest &request, const QStringList &kinds, DashboardMoney *money)
 {
     DashboardAnswer answer;
     try {
-        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Database db(request.file.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
         db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        sqlite3 *handle = db.getHandle();
         db.exec("BEGIN");
-        for (const QString &kind : kinds)
-            answer.rows.insert(kind, dashboardRows(db, kind, today));
+        // The payments' total and the earnings are made of the same sums, taken once.
+        bool paidSummed = false;
+        auto sumPaid = [&] {
+            if (std::exchange(paidSummed, true))
+                return;
+            if (request.paidWhole)
+                sumAllPaid(handle, request.today, money);
+            else
+                sumPaidAgain(handle, request.cycles, money);
+        };
+        for (const QString &kind : kinds) {
+            if (kind == kPaidTotal) {
+                sumPaid();
+                answer.rows.insert(kind, paidTotalRows(*money));
+            } else if (kind == kEarnings) {
+                sumPaid();
+                answer.rows.insert(kind, earningsRows(handle, *money));
+            } else if (kind == kOwed) {
+                if (request.owedWhole)
+                    sumAllOwed(handle, money);
+                else
+                    sumOwedAgain(handle, request.cycles, money);
+                answer.rows.insert(kind, owedRows(handle, *money));
+            } else {
+                answer.rows.insert(kind, dashboardRows(db, kind, request.today));
+            }
+        }
         db.exec("COMMIT");
     } catch (const std::exception &error) {
         answer.error = QString::fromUtf8(error.what());
@@ -128,30 +186,70 @@ const QStringList &dashboardKinds()
     return kinds;
 }
 
+DashboardAnswer computeDashboard(const DashboardRequest &request)
+{
+    // The payments and subscribers each lane adds to are parts of their own in this copy.
+    auto money = request.money ? std::make_shared<DashboardMoney>(*request.money) : std::make_shared<DashboardMoney>();
+    // What is owed, summed whole, goes with the counts of students and subscriptions on a second
+    // connection beside the payments and degrees: the wait is the longer of the two, not their sum.
+    QStringList second;
+    if (request.owedWhole && request.kinds.contains(kOwed))
+        for (const QString &kind : request.kinds)
+            if (kind == kOwed || kind == QLatin1String("student") || kind == QLatin1String("freeStudent") ||
+                kind == QLatin1String("subscribe"))
+                second << kind;
+    QStringList rest = request.kinds;
+    for (const QString &kind : std::as_const(second))
+        rest.removeAll(kind);
+
+    DashboardAnswer answer;
+    if (second.isEmpty() || rest.isEmpty()) {
+        answer = computeOn(request, request.kinds, money.get());
+    } else {
+        DashboardAnswer other;
+        std::thread lane([&] { other = computeOn(request, second, money.get()); });
+        answer = computeOn(request, rest, money.get());
+        lane.join();
+        for (auto it = other.rows.cbegin(); it != other.rows.cend(); ++it)
+            answer.rows.insert(it.key(), it.value());
+        if (answer.error.isEmpty())
+            answer.error = other.error;
+    }
+    if (answer.error.isEmpty() &&
+        (request.kinds.contains(kPaidTotal) || request.kinds.contains(kEarnings) || request.kinds.contains(kOwed)))
+        answer.money = std::move(money);
+    return answer;
+}
+
 DashboardAnswer computeDashboard(const QString &file, const QStringList &kinds, const QDate &today)
 {
-    // The money owed takes longest: on a second connection beside the others, the wait is the longer
-    // of the two instead of their sum.
-    const QString owed = QStringLiteral("requiredEarnings");
-    if (kinds.size() < 2 || !kinds.contains(owed))
-        return computeOn(file, kinds, today);
-    QStringList rest = kinds;
-    rest.removeAll(owed);
-    DashboardAnswer second;
-    std::thread lane([&] { second = computeOn(file, {owed}, today); });
-    DashboardAnswer answer = computeOn(file, rest, today);
-    lane.join();
-    if (second.rows.contains(owed))
-        answer.rows.insert(owed, second.rows.value(owed));
-    if (answer.error.isEmpty())
-        answer.error = second.error;
-    return answer;
+    DashboardRequest request;
+    request.file = file;
+    request.today = today;
+    request.kinds = kinds;
+    return computeDashboard(request);
 }
 
 DashboardCache &DashboardCache::shared()
 {
     static DashboardCache cache;
     return cache;
+}
+
+std::vector<int64_t> DashboardCache::writtenCycles(SQLite::Database &db)
+{
+    std::vector<int64_t> cycles;
+    {
+        SQLite::Statement query(db, "SELECT cycle FROM temp.dashboard_cycles");
+        while (query.executeStep()) {
+            if (query.getColumn(0).getType() == SQLITE_INTEGER)
+                cycles.push_back(query.getColumn(0).getInt64());
+            else
+                m_money.reset(); // a payment outside every cycle: only a whole sum tells its part
+        }
+    }
+    db.exec("DELETE FROM temp.dashboard_cycles");
+    return cycles;
 }
 
 DashboardRequest DashboardCache::plan(SQLite::Database &db, const QString &file, const QDate &today, bool force)
@@ -163,11 +261,27 @@ DashboardRequest DashboardCache::plan(SQLite::Database &db, const QString &file,
     request.stamp.today = today;
     readWatch(db, &request.stamp);
     request.stamp.dataVersion = db.execAndGet("PRAGMA data_version").getInt64();
+    for (const int64_t cycle : writtenCycles(db))
+        m_cycles.insert(cycle);
     for (const QString &kind : dashboardKinds()) {
         const auto kept = m_stamps.constFind(kind);
         if (force || kept == m_stamps.cend() || !current(*kept, request.stamp, kind))
             request.kinds << kind;
     }
+
+    // The kept money sums serve while only this connection wrote, the file is the same, the cycles
+    // written are few, and (for the month's and year's earnings) the month is the same.
+    auto sameFile = [&](const QString &kind) {
+        const auto kept = m_stamps.constFind(kind);
+        return kept != m_stamps.cend() && kept->file == request.stamp.file && kept->token == request.stamp.token &&
+               kept->dataVersion == request.stamp.dataVersion;
+    };
+    const bool usable = !force && m_money && m_cycles.size() <= kMostCyclesAgain;
+    request.money = m_money;
+    request.cycles.assign(m_cycles.cbegin(), m_cycles.cend());
+    request.paidWhole = !(usable && sameFile(kPaidTotal) && sameFile(kEarnings) && m_money->paidDay.isValid() &&
+                          m_money->paidDay.year() == today.year() && m_money->paidDay.month() == today.month());
+    request.owedWhole = !(usable && sameFile(kOwed) && m_money->owedKnown);
     return request;
 }
 
@@ -177,6 +291,16 @@ void DashboardCache::take(const DashboardRequest &request, const DashboardAnswer
         m_rows.insert(it.key(), it.value());
         m_stamps.insert(it.key(), request.stamp);
     }
+    if (!answer.error.isEmpty()) {
+        // Half made sums are no base for the next: the money is summed whole again.
+        m_money.reset();
+    } else if (answer.money) {
+        m_money = answer.money;
+        // A cycle stays noted until the money figures have all summed it again.
+        if (request.kinds.contains(kPaidTotal) && request.kinds.contains(kEarnings) && request.kinds.contains(kOwed))
+            for (const int64_t cycle : request.cycles)
+                m_cycles.erase(cycle);
+    }
     ++m_generation;
 }
 
@@ -184,6 +308,8 @@ void DashboardCache::clear()
 {
     m_rows.clear();
     m_stamps.clear();
+    m_money.reset();
+    m_cycles.clear();
     ++m_generation;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "db/Rows.h"
+#include "store/DashboardMoney.h"
 
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <set>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -20,17 +24,14 @@ const QStringList &dashboardKinds();
 // Throws std::invalid_argument for an unknown kind; database errors reach the caller.
 Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today);
 
-// The answers of one computation: the kinds that came, and the failure that stopped it.
+// The answers of one computation: the kinds that came, the failure that stopped it, and the money
+// sums the money figures were made of (none after a failure).
 struct DashboardAnswer
 {
     QHash<QString, Rows> rows;
     QString error;
+    std::shared_ptr<const DashboardMoney> money;
 };
-
-// Runs `kinds` in order on read-only connections of its own to `file` (the money owed on a second
-// one beside the rest), each stopping at its first failure. Safe on any thread: it never touches the
-// shared connection.
-DashboardAnswer computeDashboard(const QString &file, const QStringList &kinds, const QDate &today);
 
 // What the file looked like when a plan was made: which connection, how often this connection
 // wrote each table the dashboard reads, SQLite's count of everyone else's commits, and the day.
@@ -43,21 +44,36 @@ struct DashboardStamp
     QHash<QString, qint64> writes; // table → writes
 };
 
-// The work a plan asks for: the kinds to recompute (none when the kept figures are current).
+// The work a plan asks for: the kinds to recompute (none when the kept figures are current). The
+// money figures start from the kept sums and sum again only the cycles written since, unless they
+// are asked whole.
 struct DashboardRequest
 {
     QString file;
     QDate today;
     QStringList kinds;
     DashboardStamp stamp;
+    std::shared_ptr<const DashboardMoney> money;
+    std::vector<int64_t> cycles;
+    bool paidWhole = true;
+    bool owedWhole = true;
 };
+
+// Runs what `request` asks on read-only connections of its own to its file (the heavy kinds on a
+// second one beside the rest), each stopping at its first failure. Safe on any thread: it never
+// touches the shared connection.
+DashboardAnswer computeDashboard(const DashboardRequest &request);
+
+// Every kind of `kinds`, whole.
+DashboardAnswer computeDashboard(const QString &file, const QStringList &kinds, const QDate &today);
 
 // The last figures of the main dashboard, kept so a return to the home screen recomputes only what
 // changed. Connection-local triggers count the shared connection's writes per table, since
-// PRAGMA data_version does not move for a connection's own commits; data_version tells about every
-// other connection (the admin tool, any SQLite tool), and then every kind is computed again. A new
-// connection, another file or another day (today's attendance, this month's earnings) also count
-// as changes. Used from the window's thread only.
+// PRAGMA data_version does not move for a connection's own commits, and note the cycles whose
+// payments, subscriptions, cost or subscribers changed, so the money figures sum only those again.
+// data_version tells about every other connection (the admin tool, any SQLite tool), and then every
+// kind is computed again, whole. A new connection, another file or another day (today's attendance,
+// this month's earnings) also count as changes. Used from the window's thread only.
 class DashboardCache
 {
 public:
@@ -78,7 +94,11 @@ public:
     void clear();
 
 private:
+    std::vector<int64_t> writtenCycles(SQLite::Database &db);
+
     QHash<QString, Rows> m_rows;
+    std::shared_ptr<const DashboardMoney> m_money;
+    std::set<int64_t> m_cycles; // written since the kept money sums, not yet summed again
     QHash<QString, DashboardStamp> m_stamps; // kind → the stamp its rows were computed at
     quint64 m_generation = 1;
 };

@@ -1,13 +1,12 @@
 #include "app/Clock.h"
 #include "db/DatabaseManager.h"
 #include "store/DashboardCache.h"
+#include "store/DashboardMoney.h"
 
 #include <QDebug>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <limits>
-#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -42,13 +41,6 @@ QVariant idValue(const QString &id)
     return ok ? QVariant(number) : QVariant(id);
 }
 
-// The smallest text above every text that begins with `prefix` (an ASCII date prefix).
-std::string nextPrefix(std::string prefix)
-{
-    ++prefix.back();
-    return prefix;
-}
-
 // Figures that are one statement without values.
 const char *plainFigure(const QString &kind)
 {
@@ -68,124 +60,6 @@ const char *plainFigure(const QString &kind)
     if (kind == QLatin1String("expenses"))
         return "SELECT SUM(amount) AS total_Expenses FROM expenses";
     return nullptr;
-}
-
-// Payments are summed per cycle and currency first, so the joins that follow touch a few hundred
-// groups rather than every payment. A date begins with the month (or year) exactly when it lies
-// between it and the next prefix (?3, ?4: the last character one higher), comparing bytes as the
-// column does; comparing costs far less than cutting a substring out of every payment.
-const char *const kEarningsSql = "WITH paid AS (SELECT cycles, currency, SUM(money) AS total, "
-                                 "SUM(CASE WHEN date >= ?1 AND date < ?3 THEN money ELSE 0 END) AS monthly, "
-                                 "SUM(CASE WHEN date >= ?2 AND date < ?4 THEN money ELSE 0 END) AS yearly "
-                                 "FROM pay GROUP BY cycles, currency) "
-                                 "SELECT paid.currency AS currency, t.teach_id AS teacher, t.fullname AS teacher_name, "
-                                 "c.percentage AS percentage, s.sub_title AS subject_title, "
-                                 "SUM(paid.total) AS TotalEarnings, SUM(paid.monthly) AS MonthlyEarnings, "
-                                 "SUM(paid.yearly) AS YearlyEarnings, "
-                                 "SUM(paid.total * c.percentage / 100.0) AS InstituteShare, "
-                                 "SUM(paid.monthly * c.percentage / 100.0) AS MonthlyInstituteShare "
-                                 "FROM paid JOIN cycles c ON c.cycle_id = paid.cycles "
-                                 "JOIN teachers t ON t.teach_id = c.teacher "
-                                 "JOIN subjects s ON s.sub_id = c.subject "
-                                 "GROUP BY t.teach_id, paid.currency, c.percentage, s.sub_title "
-                                 "ORDER BY t.teach_id, paid.currency, s.sub_title, c.percentage";
-
-// Each teacher is owed what the cycle report calls its cycles' remaining revenue: every
-// subscriber's debt by the shared money rules (money::kSubscribers, kPaidPairs and kOwed: a distinct
-// subscriber of an existing student and cycle owes the cycle's cost less what the student paid for
-// it, a free one nothing). Teachers who are owed nothing (or were overpaid) do not lower the total.
-//
-// SQLite would look every subscriber up in the students and in the grouped payments one at a time,
-// seconds on ten years of an institute; here the subscribers and the payments per (cycle, student)
-// are walked side by side in that order, and the sums are taken as SQL's SUM takes them (nothing
-// until a value comes).
-Rows requiredRows(SQLite::Database &db)
-{
-    std::unordered_map<int64_t, bool> freeStudent; // every student, and whether free
-    {
-        SQLite::Statement query(db, "SELECT stud_id, CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student");
-        while (query.executeStep())
-            freeStudent.emplace(query.getColumn(0).getInt64(), query.getColumn(1).getInt() == 1);
-    }
-    // Teachers in the order GROUP BY meets them: by id (any other value after, by its text).
-    using Teacher = std::pair<int64_t, std::string>;
-
-    struct Cycle
-    {
-        Teacher teacher;
-        double cost;
-    };
-
-    std::unordered_map<int64_t, Cycle> cycles;
-    {
-        SQLite::Statement query(db, "SELECT cycle_id, teacher, cost FROM cycles");
-        while (query.executeStep()) {
-            const SQLite::Column teacher = query.getColumn(1);
-            const bool whole = teacher.getType() == SQLITE_INTEGER;
-            cycles.emplace(query.getColumn(0).getInt64(),
-                           Cycle{{whole ? teacher.getInt64() : std::numeric_limits<int64_t>::max(),
-                                  whole ? std::string() : teacher.getString()},
-                                 query.getColumn(2).getDouble()});
-        }
-    }
-
-    // Only whole-number ids can meet a student or a cycle.
-    auto pairOf = [](SQLite::Statement &query, std::pair<int64_t, int64_t> *key) {
-        if (query.getColumn(0).getType() != SQLITE_INTEGER || query.getColumn(1).getType() != SQLITE_INTEGER)
-            return false;
-        *key = {query.getColumn(0).getInt64(), query.getColumn(1).getInt64()};
-        return true;
-    };
-    SQLite::Statement subscribers(db, "SELECT cycles, student FROM subscribe GROUP BY cycles, student "
-                                      "ORDER BY cycles, student");
-    SQLite::Statement paid(db, "SELECT cycles, student, SUM(money) FROM pay GROUP BY cycles, student "
-                               "ORDER BY cycles, student");
-    bool paidLeft = paid.executeStep();
-    std::pair<int64_t, int64_t> paidKey;
-    auto nextPaid = [&] {
-        while (paidLeft && !pairOf(paid, &paidKey))
-            paidLeft = paid.executeStep();
-    };
-    nextPaid();
-
-    struct Owed
-    {
-        double amount = 0;
-        bool any = false;
-    };
-
-    std::map<Teacher, Owed> owed;
-    std::pair<int64_t, int64_t> key;
-    while (subscribers.executeStep()) {
-        if (!pairOf(subscribers, &key))
-            continue;
-        while (paidLeft && paidKey < key) {
-            paidLeft = paid.executeStep();
-            nextPaid();
-        }
-        const auto student = freeStudent.find(key.second);
-        const auto cycle = cycles.find(key.first);
-        if (student == freeStudent.end() || cycle == cycles.end())
-            continue;
-        Owed &teacher = owed[cycle->second.teacher];
-        teacher.any = true;
-        if (student->second)
-            continue;
-        double paidAmount = 0;
-        if (paidLeft && paidKey == key && !paid.getColumn(2).isNull())
-            paidAmount = paid.getColumn(2).getDouble();
-        teacher.amount += cycle->second.cost - paidAmount;
-    }
-
-    QVariant total;
-    double sum = 0;
-    for (const auto &[teacher, amount] : owed) {
-        if (amount.any && amount.amount > 0) {
-            sum += amount.amount;
-            total = sum;
-        }
-    }
-    return {Row{{QStringLiteral("total_amount_required"), total}}};
 }
 
 // A degree's pie counts students, not sendings: a student reached on both phones (or twice on one)
@@ -274,17 +148,15 @@ Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today
         query.bind(1, day.toStdString());
         return DatabaseManager::_toList(query);
     }
-    if (kind == QLatin1String("requiredEarnings"))
-        return requiredRows(db);
+    if (kind == QLatin1String("requiredEarnings")) {
+        DashboardMoney money;
+        sumAllOwed(db.getHandle(), &money);
+        return owedRows(db.getHandle(), money);
+    }
     if (kind == QLatin1String("Earnings")) {
-        SQLite::Statement query(db, kEarningsSql);
-        const std::string month = day.left(7).toStdString();
-        const std::string year = day.left(4).toStdString();
-        query.bind(1, month);
-        query.bind(2, year);
-        query.bind(3, nextPrefix(month));
-        query.bind(4, nextPrefix(year));
-        return DatabaseManager::_toList(query);
+        DashboardMoney money;
+        sumAllPaid(db.getHandle(), today, &money);
+        return earningsRows(db.getHandle(), money);
     }
     if (kind == QLatin1String("degree_status"))
         return degreeRows(db);

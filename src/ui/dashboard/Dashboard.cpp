@@ -139,7 +139,7 @@ void Dashboard::getData(bool force)
     watcher->setFuture(promise->future());
     promise->start();
     QThreadPool::globalInstance()->start([promise, request] {
-        promise->addResult(computeDashboard(request.file, request.kinds, request.today));
+        promise->addResult(computeDashboard(request));
         promise->finish();
     });
 }

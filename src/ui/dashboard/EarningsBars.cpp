@@ -3,6 +3,7 @@
 #include "text/Formats.h"
 
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <QToolTip>
@@ -121,12 +122,16 @@ bool EarningsBars::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void EarningsBars::paintEvent(QPaintEvent *)
+void EarningsBars::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics metrics(font());
-    for (int line = 0; line < m_rows.size(); ++line) {
+    // Ten years hold thousands of lines; only those the scroll area shows are laid out.
+    const QRect exposed = event->rect();
+    const int first = qMax(0, (exposed.top() - kPadding) / kLineHeight);
+    const int last = qMin(int(m_rows.size()) - 1, (exposed.bottom() - kPadding) / kLineHeight);
+    for (int line = first; line <= last; ++line) {
         const Row &row = m_rows.at(line);
         const QRect name = nameRect(line);
         p.setPen(QColor(0x21, 0x21, 0x21));

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "db/Rows.h"
+
+#include <QDate>
+#include <QVariant>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace calvetra {
+
+// A sum as SQL's SUM takes it: nothing until a value comes, whole while every value is whole.
+struct SqlSum
+{
+    bool any = false;
+    bool approx = false;
+    int64_t whole = 0;
+    double real = 0;
+
+    void addWhole(int64_t value);
+    void addReal(double value);
+    void add(const SqlSum &value); // one SUM's result as the next SUM's input
+    bool isNull() const { return !any; }
+    double toDouble() const { return approx ? real : double(whole); }
+    QVariant value() const;
+};
+
+// What the home screen's two money figures are made of, cycle by cycle, so that a payment or a
+// subscription computes its own cycle again and not the whole file. Keyed by the cycle value of the
+// payments and subscriptions (only whole numbers can meet a cycle).
+struct DashboardMoney
+{
+    // The payments of one cycle in one currency: all of them, this month's and this year's.
+    struct Paid
+    {
+        std::string currency;
+        SqlSum total;
+        SqlSum monthly;
+        SqlSum yearly;
+    };
+
+    // What a cycle's subscribers still owe: each distinct subscriber of an existing student owes
+    // the cost less what they paid for it, a free one nothing.
+    struct Owed
+    {
+        double amount = 0;
+        bool subscribed = false;
+    };
+
+    QDate paidDay; // the day whose month and year the sums were taken for; null until summed
+    SqlSum otherPaid; // payments whose cycle is no whole number: in the total, in no cycle
+    bool owedKnown = false;
+    std::map<int64_t, std::vector<Paid>> paid; // by cycle, its currencies in byte order
+    std::map<int64_t, Owed> owed;              // by cycle
+};
+
+// Sums every cycle's payments (as of `today`) or its debts from the file.
+void sumAllPaid(sqlite3 *db, const QDate &today, DashboardMoney *money);
+void sumAllOwed(sqlite3 *db, DashboardMoney *money);
+
+// Sums only these cycles again; the rest stay as they were.
+void sumPaidAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money);
+void sumOwedAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money);
+
+// The figures as the page reads them: every payment's total, the earnings per teacher, currency,
+// share and subject, and the total owed to teachers who are owed anything.
+Rows paidTotalRows(const DashboardMoney &money);
+Rows earningsRows(sqlite3 *db, const DashboardMoney &money);
+Rows owedRows(sqlite3 *db, const DashboardMoney &money);
+
+} // namespace calvetra
