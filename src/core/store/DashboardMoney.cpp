@@ -1,5 +1,7 @@
 #include "store/DashboardMoney.h"
 
+#include "store/BareWalk.h"
+
 #include <QString>
 #include <limits>
 #include <optional>
@@ -13,87 +15,20 @@ namespace calvetra {
 
 namespace {
 
-// A statement on the bare handle: these walks step over a million payments, and every wrapper
-// call per column shows.
-class Statement
+// Adds the column to a SUM as SQL would: NULL adds nothing, whole numbers stay whole.
+void addTo(SqlSum *sum, const BareStatement &statement, int column)
 {
-public:
-    Statement(sqlite3 *db, const std::string &sql)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
+    switch (statement.type(column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        sum->addWhole(statement.integer(column));
+        break;
+    default:
+        sum->addReal(statement.real(column));
+        break;
     }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    // Starts again, with `value` as ?1 when given.
-    void restart(std::optional<int64_t> value = std::nullopt)
-    {
-        sqlite3_reset(m_statement);
-        if (value)
-            sqlite3_bind_int64(m_statement, 1, *value);
-    }
-
-    bool step()
-    {
-        const int code = sqlite3_step(m_statement);
-        if (code == SQLITE_ROW)
-            return true;
-        if (code == SQLITE_DONE)
-            return false;
-        throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
-    }
-
-    int type(int column) const { return sqlite3_column_type(m_statement, column); }
-    bool whole(int column) const { return type(column) == SQLITE_INTEGER; }
-    int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-    double real(int column) const { return sqlite3_column_double(m_statement, column); }
-
-    std::string_view text(int column) const
-    {
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(m_statement, column))) : std::string_view();
-    }
-
-    // The column as the rows of the store give it.
-    QVariant variant(int column) const
-    {
-        switch (type(column)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(integer(column)));
-        case SQLITE_FLOAT:
-            return QVariant(real(column));
-        case SQLITE_TEXT: {
-            const std::string_view value = text(column);
-            return QString::fromUtf8(value.data(), qsizetype(value.size()));
-        }
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
-                              sqlite3_column_bytes(m_statement, column));
-        default:
-            return QVariant();
-        }
-    }
-
-    // Adds the column to a SUM as SQL would: NULL adds nothing, whole numbers stay whole.
-    void addTo(SqlSum *sum, int column) const
-    {
-        switch (type(column)) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER:
-            sum->addWhole(integer(column));
-            break;
-        default:
-            sum->addReal(real(column));
-            break;
-        }
-    }
-
-private:
-    sqlite3_stmt *m_statement = nullptr;
-};
+}
 
 // `where` narrows a walk to one cycle (?1) or, empty, leaves every cycle in it.
 std::string narrowed(const char *select, const char *where, const char *order)
@@ -106,14 +41,14 @@ const char *const kOneCycle = " WHERE cycles = ?1";
 // --- Payments per cycle and currency ---
 
 // Walks the payments in (cycle, currency) order, as GROUP BY cycles, currency adds them.
-void walkPaid(Statement &payments, const std::string &month, const std::string &nextMonth, const std::string &year,
+void walkPaid(BareStatement &payments, const std::string &month, const std::string &nextMonth, const std::string &year,
               const std::string &nextYear, DashboardMoney *money)
 {
     std::vector<DashboardMoney::Paid> *cycle = nullptr;
     int64_t cycleId = 0;
     while (payments.step()) {
         if (!payments.whole(0)) {
-            payments.addTo(&money->otherPaid, 3);
+            addTo(&money->otherPaid, payments, 3);
             continue;
         }
         const int64_t id = payments.integer(0);
@@ -126,17 +61,17 @@ void walkPaid(Statement &payments, const std::string &month, const std::string &
         if (cycle->empty() || cycle->back().currency != currency)
             cycle->push_back({std::string(currency), {}, {}, {}});
         DashboardMoney::Paid &paid = cycle->back();
-        payments.addTo(&paid.total, 3);
+        addTo(&paid.total, payments, 3);
         // A date is in the month when it lies between the month and the next one, compared as text;
         // anything but text compares below both.
         const bool text = payments.type(2) == SQLITE_TEXT;
         const std::string_view date = text ? payments.text(2) : std::string_view();
         if (text && date >= month && date < nextMonth)
-            payments.addTo(&paid.monthly, 3);
+            addTo(&paid.monthly, payments, 3);
         else
             paid.monthly.addWhole(0);
         if (text && date >= year && date < nextYear)
-            payments.addTo(&paid.yearly, 3);
+            addTo(&paid.yearly, payments, 3);
         else
             paid.yearly.addWhole(0);
     }
@@ -168,7 +103,7 @@ struct Period
 class Pairs
 {
 public:
-    Pairs(Statement &statement, bool summed)
+    Pairs(BareStatement &statement, bool summed)
         : m_statement(statement)
         , m_summed(summed)
     {
@@ -183,11 +118,11 @@ public:
         *key = m_pending;
         *sum = SqlSum();
         if (m_summed)
-            m_statement.addTo(sum, 2);
+            addTo(sum, m_statement, 2);
         std::pair<int64_t, int64_t> following;
         while ((m_more = next(&following)) && following == *key)
             if (m_summed)
-                m_statement.addTo(sum, 2);
+                addTo(sum, m_statement, 2);
         m_pending = following;
         return true;
     }
@@ -204,7 +139,7 @@ private:
         return false;
     }
 
-    Statement &m_statement;
+    BareStatement &m_statement;
     bool m_summed;
     bool m_more = false;
     std::pair<int64_t, int64_t> m_pending;
@@ -213,7 +148,7 @@ private:
 // Walks the subscribers and the payments per (cycle, student) side by side. `student` answers
 // whether a student exists and is free, `cost` a cycle's cost when it exists.
 template <typename StudentLookup, typename CostLookup>
-void walkOwed(Statement &subscribers, Statement &payments, StudentLookup student, CostLookup cost,
+void walkOwed(BareStatement &subscribers, BareStatement &payments, StudentLookup student, CostLookup cost,
               DashboardMoney *money)
 {
     Pairs subscribed(subscribers, false);
@@ -250,7 +185,7 @@ struct SortValue
     double number = 0;
     std::string text;
 
-    static SortValue of(const Statement &statement, int column)
+    static SortValue of(const BareStatement &statement, int column)
     {
         SortValue value;
         switch (statement.type(column)) {
@@ -284,7 +219,7 @@ struct SortValue
 };
 
 // x * percentage / 100.0 as SQL evaluates it.
-std::optional<double> share(const SqlSum &amount, const Statement &cycle, int percentageColumn)
+std::optional<double> share(const SqlSum &amount, const BareStatement &cycle, int percentageColumn)
 {
     if (amount.isNull() || cycle.type(percentageColumn) == SQLITE_NULL)
         return std::nullopt;
@@ -333,7 +268,7 @@ QVariant SqlSum::value() const
 void sumAllPaid(sqlite3 *db, const QDate &today, DashboardMoney *money)
 {
     const Period period(today);
-    Statement payments(db, narrowed(kPaidSelect, "", kPaidOrder));
+    BareStatement payments(db, narrowed(kPaidSelect, "", kPaidOrder));
     money->paid.clear();
     money->otherPaid = SqlSum();
     walkPaid(payments, period.month, period.nextMonth, period.year, period.nextYear, money);
@@ -343,7 +278,7 @@ void sumAllPaid(sqlite3 *db, const QDate &today, DashboardMoney *money)
 void sumPaidAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money)
 {
     const Period period(money->paidDay);
-    Statement payments(db, narrowed(kPaidSelect, kOneCycle, kPaidOrder));
+    BareStatement payments(db, narrowed(kPaidSelect, kOneCycle, kPaidOrder));
     for (const int64_t cycle : cycles) {
         money->paid.erase(cycle);
         payments.restart(cycle);
@@ -353,26 +288,27 @@ void sumPaidAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMone
 
 void sumAllOwed(sqlite3 *db, DashboardMoney *money)
 {
-    std::unordered_map<int64_t, bool> freeStudent; // every student, and whether free
+    std::vector<std::pair<int64_t, bool>> students; // every student, and whether free
     {
-        Statement students(db, "SELECT stud_id, CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student");
-        while (students.step())
-            freeStudent.emplace(students.integer(0), students.integer(1) == 1);
+        BareStatement query(db, "SELECT stud_id, CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student");
+        while (query.step())
+            students.emplace_back(query.integer(0), query.integer(1) == 1);
     }
+    const IdMap<bool> freeStudent(std::move(students));
     std::unordered_map<int64_t, double> costs;
     {
-        Statement cycles(db, "SELECT cycle_id, cost FROM cycles");
+        BareStatement cycles(db, "SELECT cycle_id, cost FROM cycles");
         while (cycles.step())
             costs.emplace(cycles.integer(0), cycles.real(1));
     }
-    Statement subscribers(db, narrowed(kSubscribersSelect, "", kPairOrder));
-    Statement payments(db, narrowed(kPaidPairsSelect, "", kPairOrder));
+    BareStatement subscribers(db, narrowed(kSubscribersSelect, "", kPairOrder));
+    BareStatement payments(db, narrowed(kPaidPairsSelect, "", kPairOrder));
     money->owed.clear();
     walkOwed(
         subscribers, payments,
         [&](int64_t id) -> std::optional<bool> {
-            const auto found = freeStudent.find(id);
-            return found == freeStudent.end() ? std::nullopt : std::optional<bool>(found->second);
+            const bool *free = freeStudent.find(id);
+            return free ? std::optional<bool>(*free) : std::nullopt;
         },
         [&](int64_t id) -> std::optional<double> {
             const auto found = costs.find(id);
@@ -384,10 +320,10 @@ void sumAllOwed(sqlite3 *db, DashboardMoney *money)
 
 void sumOwedAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money)
 {
-    Statement student(db, "SELECT CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student WHERE stud_id = ?1");
-    Statement cost(db, "SELECT cost FROM cycles WHERE cycle_id = ?1");
-    Statement subscribers(db, narrowed(kSubscribersSelect, kOneCycle, kPairOrder));
-    Statement payments(db, narrowed(kPaidPairsSelect, kOneCycle, kPairOrder));
+    BareStatement student(db, "SELECT CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student WHERE stud_id = ?1");
+    BareStatement cost(db, "SELECT cost FROM cycles WHERE cycle_id = ?1");
+    BareStatement subscribers(db, narrowed(kSubscribersSelect, kOneCycle, kPairOrder));
+    BareStatement payments(db, narrowed(kPaidPairsSelect, kOneCycle, kPairOrder));
     for (const int64_t cycle : cycles) {
         money->owed.erase(cycle);
         cost.restart(cycle);
@@ -446,7 +382,7 @@ Rows earningsRows(sqlite3 *db, const DashboardMoney &money)
 
     // The groups of GROUP BY teacher, currency, share and subject, sorted as ORDER BY sorts them.
     std::map<Key, Group> groups;
-    Statement cycles(db, "SELECT c.cycle_id, t.teach_id, t.fullname, c.percentage, s.sub_title FROM cycles c "
+    BareStatement cycles(db, "SELECT c.cycle_id, t.teach_id, t.fullname, c.percentage, s.sub_title FROM cycles c "
                          "JOIN teachers t ON t.teach_id = c.teacher JOIN subjects s ON s.sub_id = c.subject "
                          "ORDER BY c.cycle_id");
     while (cycles.step()) {
@@ -494,7 +430,7 @@ Rows owedRows(sqlite3 *db, const DashboardMoney &money)
     using Teacher = std::pair<int64_t, std::string>;
     std::unordered_map<int64_t, Teacher> teacherOf;
     {
-        Statement cycles(db, "SELECT cycle_id, teacher FROM cycles");
+        BareStatement cycles(db, "SELECT cycle_id, teacher FROM cycles");
         while (cycles.step()) {
             const bool whole = cycles.whole(1);
             teacherOf.emplace(cycles.integer(0),

@@ -1,6 +1,7 @@
 #include "app/Clock.h"
 #include "db/DatabaseManager.h"
 #include "store/DashboardCache.h"
+#include "store/BareWalk.h"
 #include "store/DashboardMoney.h"
 
 #include <QDebug>
@@ -73,47 +74,36 @@ const char *const kDegreeSql =
     "LEFT JOIN sizes ON sizes.class = co.class "
     "ORDER BY d.degree_id DESC";
 
-// A class level as SQL compares two of them: a whole number, or nothing that can equal one.
-std::optional<int64_t> level(const SQLite::Column &value)
-{
-    if (value.getType() != SQLITE_INTEGER)
-        return std::nullopt;
-    return value.getInt64();
-}
-
 // The students sent each degree: those of its lecture's class level among its sendings, each once.
 // Joining every sending to its student in SQL looks the students up one at a time; here the levels
 // are read once and the sendings walked in (degree, student) order.
-std::unordered_map<int64_t, int64_t> sentStudents(SQLite::Database &db)
+std::unordered_map<int64_t, int64_t> sentStudents(sqlite3 *db)
 {
-    std::unordered_map<int64_t, int64_t> studentLevel;
-    {
-        SQLite::Statement query(db, "SELECT stud_id, class FROM student");
-        while (query.executeStep())
-            if (const auto value = level(query.getColumn(1)))
-                studentLevel.emplace(query.getColumn(0).getInt64(), *value);
-    }
-    std::unordered_map<int64_t, int64_t> degreeLevel;
-    {
-        SQLite::Statement query(db,
-                                "SELECT d.degree_id, co.class FROM degree d JOIN courses co ON co.cour_id = d.course");
-        while (query.executeStep())
-            if (const auto value = level(query.getColumn(1)))
-                degreeLevel.emplace(query.getColumn(0).getInt64(), *value);
-    }
+    // A class level as SQL compares two of them: a whole number, or nothing that can equal one.
+    auto levels = [db](const char *sql) {
+        std::vector<std::pair<int64_t, int64_t>> levels;
+        BareStatement query(db, sql);
+        while (query.step())
+            if (query.whole(1))
+                levels.emplace_back(query.integer(0), query.integer(1));
+        return IdMap<int64_t>(std::move(levels));
+    };
+    const IdMap<int64_t> studentLevel = levels("SELECT stud_id, class FROM student");
+    const IdMap<int64_t> degreeLevel =
+        levels("SELECT d.degree_id, co.class FROM degree d JOIN courses co ON co.cour_id = d.course");
     std::unordered_map<int64_t, int64_t> sent;
-    SQLite::Statement sendings(db, "SELECT degree, student FROM degree_send ORDER BY degree, student");
+    BareStatement sendings(db, "SELECT degree, student FROM degree_send ORDER BY degree, student");
     std::optional<std::pair<int64_t, int64_t>> last;
-    while (sendings.executeStep()) {
-        if (sendings.getColumn(0).getType() != SQLITE_INTEGER || sendings.getColumn(1).getType() != SQLITE_INTEGER)
+    while (sendings.step()) {
+        if (!sendings.whole(0) || !sendings.whole(1))
             continue;
-        const std::pair<int64_t, int64_t> pair{sendings.getColumn(0).getInt64(), sendings.getColumn(1).getInt64()};
+        const std::pair<int64_t, int64_t> pair{sendings.integer(0), sendings.integer(1)};
         if (pair == last)
             continue;
         last = pair;
-        const auto degree = degreeLevel.find(pair.first);
-        const auto student = studentLevel.find(pair.second);
-        if (degree != degreeLevel.end() && student != studentLevel.end() && degree->second == student->second)
+        const int64_t *degree = degreeLevel.find(pair.first);
+        const int64_t *student = studentLevel.find(pair.second);
+        if (degree && student && *degree == *student)
             ++sent[pair.first];
     }
     return sent;
@@ -121,7 +111,7 @@ std::unordered_map<int64_t, int64_t> sentStudents(SQLite::Database &db)
 
 Rows degreeRows(SQLite::Database &db)
 {
-    const std::unordered_map<int64_t, int64_t> sent = sentStudents(db);
+    const std::unordered_map<int64_t, int64_t> sent = sentStudents(db.getHandle());
     SQLite::Statement query(db, kDegreeSql);
     Rows rows = DatabaseManager::_toList(query);
     for (Row &row : rows) {

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace calvetra {
+
+// A statement on the bare handle, for walks that step over a million rows, where every wrapper
+// call per column shows.
+class BareStatement
+{
+public:
+    BareStatement(sqlite3 *db, const std::string &sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    ~BareStatement() { sqlite3_finalize(m_statement); }
+    BareStatement(const BareStatement &) = delete;
+    BareStatement &operator=(const BareStatement &) = delete;
+
+    // Starts again, with `value` as ?1 when given.
+    void restart(std::optional<int64_t> value = std::nullopt)
+    {
+        sqlite3_reset(m_statement);
+        if (value)
+            sqlite3_bind_int64(m_statement, 1, *value);
+    }
+
+    bool step()
+    {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code == SQLITE_DONE)
+            return false;
+        throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+    }
+
+    int type(int column) const { return sqlite3_column_type(m_statement, column); }
+    bool whole(int column) const { return type(column) == SQLITE_INTEGER; }
+    int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    double real(int column) const { return sqlite3_column_double(m_statement, column); }
+
+    std::string_view text(int column) const
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(m_statement, column))) : std::string_view();
+    }
+
+    // The column as the rows of the store give it.
+    QVariant variant(int column) const
+    {
+        switch (type(column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(integer(column)));
+        case SQLITE_FLOAT:
+            return QVariant(real(column));
+        case SQLITE_TEXT: {
+            const std::string_view value = text(column);
+            return QString::fromUtf8(value.data(), qsizetype(value.size()));
+        }
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                              sqlite3_column_bytes(m_statement, column));
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// Values by whole-number id, read once and looked up many times: an array when the ids are dense
+// (as they are where rows are mostly added), a hash otherwise.
+template <typename T>
+class IdMap
+{
+public:
+    explicit IdMap(std::vector<std::pair<int64_t, T>> entries)
+    {
+        int64_t top = -1;
+        bool dense = true;
+        for (const auto &entry : entries) {
+            dense = dense && entry.first >= 0;
+            top = std::max(top, entry.first);
+        }
+        dense = dense && top < int64_t(entries.size()) * 4 + 1024;
+        if (dense) {
+            m_dense.resize(size_t(top + 1));
+            for (auto &[id, value] : entries)
+                m_dense[size_t(id)] = std::move(value);
+        } else {
+            m_sparse.reserve(entries.size());
+            for (auto &[id, value] : entries)
+                m_sparse.emplace(id, std::move(value));
+        }
+        m_isDense = dense;
+    }
+
+    const T *find(int64_t id) const
+    {
+        if (m_isDense) {
+            if (id < 0 || id >= int64_t(m_dense.size()) || !m_dense[size_t(id)])
+                return nullptr;
+            return &*m_dense[size_t(id)];
+        }
+        const auto found = m_sparse.find(id);
+        return found == m_sparse.end() ? nullptr : &found->second;
+    }
+
+private:
+    bool m_isDense = false;
+    std::vector<std::optional<T>> m_dense;
+    std::unordered_map<int64_t, T> m_sparse;
+};
+
+} // namespace calvetra
