@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(store().countStudents(u"مريم"_qs, u"search"_qs), 1);
     }
 
+    // Read off the window's thread: the index read is taken at the next search, and a student
+    // written meanwhile is read again.
+    void preparedIndexIsTakenAndReadAgainAfterAWrite()
+    {
+        addStudent(u"علي"_qs);
+        SQLite::Database &db = store().database();
+        const std::string file = m_docs->databaseFile().toStdString();
+        StudentSearchIndex index;
+        index.prepare(db, file);
+        index.prepare(db, file);
+        index.refresh(db);
+        QCOMPARE(index.rebuilds(), 1);
+        index.prepare(db, file);
+        index.refresh(db);
+        QCOMPARE(index.rebuilds(), 1);
+
+        index.prepare(db, file);
+        addStudent(u"حسن"_qs);
+        index.refresh(db);
+        QCOMPARE(index.find(u"حسن"_qs).size(), 1);
+        QCOMPARE(index.find(u"علي"_qs).size(), 1);
+    }
+
     // Nothing of the search is in the file, and writes elsewhere do not rebuild the index.
     void indexStaysOutOfTheFileAndRebuildsOnlyWhenNeeded()
     {

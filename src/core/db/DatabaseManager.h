@@ -174,9 +174,9 @@ public:
     // come first, then by name ascending. An empty query finds everyone. Errors reach the caller.
     QList<qint64> findStudentIds(const QString &text);
 
-    // Brings the search up to date now (reading every student when they changed), so that a
-    // screen offering the search does it on opening rather than on the first keystroke. Errors
-    // reach the caller.
+    // Starts bringing the search up to date (reading every student when they changed) off the
+    // window's thread, so that a screen offering the search opens at once and its first keystroke
+    // finds the students read. Errors of the program's connection reach the caller.
     void refreshStudentSearch();
 
     // Moves every student of currentClassId to newClassId, whatever the section and shift.

@@ -1,5 +1,6 @@
 #include "store/StudentSearch.h"
 
+#include "db/DatabaseManager.h"
 #include "text/NameSearch.h"
 
 #include <QRandomGenerator>
@@ -62,6 +63,17 @@ State connectionState(SQLite::Database &db)
 
 void StudentSearchIndex::refresh(SQLite::Database &db)
 {
+    if (m_pending.valid()) {
+        try {
+            take(m_pending.get());
+            m_token = m_pendingToken;
+            m_writes = m_pendingWrites;
+            m_dataVersion = m_pendingVersion;
+        } catch (const std::exception &) {
+            // Read again below, on the program's own connection, where an error reaches the caller.
+            m_token = 0;
+        }
+    }
     const State state = connectionState(db);
     const qint64 version = db.execAndGet("PRAGMA data_version").getInt64();
     if (state.token == m_token && state.writes == m_writes && version == m_dataVersion)
@@ -72,7 +84,38 @@ void StudentSearchIndex::refresh(SQLite::Database &db)
     m_dataVersion = version;
 }
 
+void StudentSearchIndex::prepare(SQLite::Database &db, const std::string &file)
+{
+    if (m_pending.valid())
+        return;
+    const State state = connectionState(db);
+    const qint64 version = db.execAndGet("PRAGMA data_version").getInt64();
+    if (state.token == m_token && state.writes == m_writes && version == m_dataVersion)
+        return;
+    // Writes after this point move the state on, so the index read is taken and then read again.
+    m_pendingToken = state.token;
+    m_pendingWrites = state.writes;
+    m_pendingVersion = version;
+    m_pending = std::async(std::launch::async, [file] {
+        SQLite::Database own(file, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        own.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        return read(own);
+    });
+}
+
 void StudentSearchIndex::rebuild(SQLite::Database &db)
+{
+    take(read(db));
+}
+
+void StudentSearchIndex::take(std::vector<Entry> entries)
+{
+    m_entries = std::move(entries);
+    m_lastValid = false;
+    ++m_rebuilds;
+}
+
+std::vector<StudentSearchIndex::Entry> StudentSearchIndex::read(SQLite::Database &db)
 {
     std::vector<Entry> entries;
     SQLite::Statement query(db, "SELECT stud_id, fullname, phone1, phone2, code, isGraduate FROM student "
@@ -91,9 +134,7 @@ void StudentSearchIndex::rebuild(SQLite::Database &db)
         entry.graduate = query.getColumn(5).getInt64() == 1;
         entries.push_back(std::move(entry));
     }
-    m_entries = std::move(entries);
-    m_lastValid = false;
-    ++m_rebuilds;
+    return entries;
 }
 
 QList<qint64> StudentSearchIndex::find(const QString &query, Only only)

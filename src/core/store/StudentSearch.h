@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <future>
+#include <string>
 #include <vector>
 
 namespace SQLite {
@@ -21,9 +23,15 @@ class StudentSearchIndex
 public:
     enum class Only { Everyone, Graduates };
 
-    // Brings the index in line with the students of `db`. Cheap when nothing changed. Throws on a
-    // database error.
+    // Brings the index in line with the students of `db`. Cheap when nothing changed; takes what
+    // prepare() read (waiting for it if need be). Throws on a database error.
     void refresh(SQLite::Database &db);
+
+    // Starts reading the students of `db` into a new index on a connection of its own to `file`,
+    // off the calling thread, unless the index is current or being read already. Ten years of
+    // students take half a second to read: a screen opens at once, and the first keystroke finds
+    // them read. Throws on a database error of `db`.
+    void prepare(SQLite::Database &db, const std::string &file);
 
     // The ids of the students the query finds: names that begin with it first, then by name as the
     // list orders them (then by id). An empty query finds everyone.
@@ -44,12 +52,20 @@ private:
     };
 
     void rebuild(SQLite::Database &db);
+    static std::vector<Entry> read(SQLite::Database &db);
+    void take(std::vector<Entry> entries);
 
     std::vector<Entry> m_entries; // by name, then id
     qint64 m_token = 0;
     qint64 m_writes = -1;
     qint64 m_dataVersion = -1;
     int m_rebuilds = 0;
+
+    // An index being read by prepare(), and the state of the connection when it started.
+    std::future<std::vector<Entry>> m_pending;
+    qint64 m_pendingToken = 0;
+    qint64 m_pendingWrites = -1;
+    qint64 m_pendingVersion = -1;
 
     // The answer to the last query, for the pages of one list.
     QString m_lastQuery;

@@ -380,7 +380,7 @@ QList<qint64> DatabaseManager::findStudentIds(const QString &text)
 
 void DatabaseManager::refreshStudentSearch()
 {
-    searchIndex().refresh(database());
+    searchIndex().prepare(database(), databasePath().toStdString());
 }
 
 void DatabaseManager::changeStudentClass(int newClassId, int currentClassId)
