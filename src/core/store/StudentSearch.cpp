@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <string>
 
 namespace calvetra {
 
@@ -117,23 +118,45 @@ void StudentSearchIndex::take(std::vector<Entry> entries)
 
 std::vector<StudentSearchIndex::Entry> StudentSearchIndex::read(SQLite::Database &db)
 {
-    std::vector<Entry> entries;
-    SQLite::Statement query(db, "SELECT stud_id, fullname, phone1, phone2, code, isGraduate FROM student "
-                                "ORDER BY fullname ASC, stud_id ASC");
+    // Read in the table's own order and sorted here: by the name's index, ten years of students
+    // are as many lookups scattered over the file, seconds on a cold disk.
+    struct Read
+    {
+        bool named; // NULL sorts first
+        std::string name;
+        Entry entry;
+    };
+    std::vector<Read> rows;
+    SQLite::Statement query(db, "SELECT stud_id, fullname, phone1, phone2, code, isGraduate FROM student");
     auto text = [&query](int column) {
         const SQLite::Column value = query.getColumn(column);
         return QString::fromUtf8(value.getText(), value.getBytes());
     };
     while (query.executeStep()) {
-        Entry entry;
-        entry.id = query.getColumn(0).getInt64();
-        entry.name = searchForm(text(1));
-        entry.phone1 = searchDigits(text(2));
-        entry.phone2 = searchDigits(text(3));
-        entry.code = searchForm(text(4)).remove(QLatin1Char(' '));
-        entry.graduate = query.getColumn(5).getInt64() == 1;
-        entries.push_back(std::move(entry));
+        Read row;
+        const SQLite::Column name = query.getColumn(1);
+        row.named = !name.isNull();
+        row.name.assign(name.getText(), size_t(name.getBytes()));
+        row.entry.id = query.getColumn(0).getInt64();
+        row.entry.name = searchForm(text(1));
+        row.entry.phone1 = searchDigits(text(2));
+        row.entry.phone2 = searchDigits(text(3));
+        row.entry.code = searchForm(text(4)).remove(QLatin1Char(' '));
+        row.entry.graduate = query.getColumn(5).getInt64() == 1;
+        rows.push_back(std::move(row));
     }
+    // ORDER BY fullname, stud_id: the name's bytes as SQLite compares them, then the id.
+    std::sort(rows.begin(), rows.end(), [](const Read &a, const Read &b) {
+        if (a.named != b.named)
+            return !a.named;
+        if (a.name != b.name)
+            return a.name < b.name;
+        return a.entry.id < b.entry.id;
+    });
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (Read &row : rows)
+        entries.push_back(std::move(row.entry));
     return entries;
 }
 
