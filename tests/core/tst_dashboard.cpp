@@ -189,7 +189,8 @@ private slots:
             "UPDATE pay SET currency = '$' WHERE pay_id % 13 = 0",
             "INSERT INTO subjects (sub_title) VALUES ('')",
             "UPDATE cycles SET percentage = 12.5, subject = (SELECT MAX(sub_id) FROM subjects) WHERE cycle_id % 6 = 0",
-            "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES (1, 99999, 5, '$', 'x', '')",
+            "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES (1, 99999, 5, '$', 'x', "
+            "'')",
             "INSERT INTO degree_send (student, degree, toNumber) SELECT student, degree, 'x' FROM degree_send",
             "UPDATE student SET class = 2 WHERE stud_id % 5 = 0",
             "INSERT INTO degree (title, course, state) VALUES ('فارغة', 1, 0), ('بلا محاضرة', 9999, 1)",
@@ -197,9 +198,9 @@ private slots:
         };
         for (const char *sql : roughen) {
             db.exec(sql);
-            for (const auto &[kind, statement] : {std::pair{QStringLiteral("requiredEarnings"), owed},
-                                                  std::pair{QStringLiteral("Earnings"), earnings},
-                                                  std::pair{QStringLiteral("degree_status"), degrees}}) {
+            for (const auto &[kind, statement] :
+                 {std::pair{QStringLiteral("requiredEarnings"), owed}, std::pair{QStringLiteral("Earnings"), earnings},
+                  std::pair{QStringLiteral("degree_status"), degrees}}) {
                 SQLite::Statement query(db, statement.toStdString());
                 const Rows expected = DatabaseManager::_toList(query);
                 const Rows walked = dashboardRows(db, kind, QDate(2025, 1, 15));

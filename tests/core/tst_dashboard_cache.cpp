@@ -93,14 +93,17 @@ private slots:
         QTest::newRow("payment moved to another cycle")
             << QStringLiteral("UPDATE pay SET cycles = 3, money = 41.25 WHERE pay_id = 2") << false
             << QStringList{"PayAll", "Earnings", "requiredEarnings"};
-        QTest::newRow("student deleted") << QStringLiteral("DELETE FROM pay WHERE student = 3; DELETE FROM subscribe WHERE student = 3; "
-                                                        "DELETE FROM student WHERE stud_id = 3") << false
-                                         << QStringList{"student", "requiredEarnings"};
+        QTest::newRow("student deleted")
+            << QStringLiteral("DELETE FROM pay WHERE student = 3; DELETE FROM subscribe WHERE student = 3; "
+                              "DELETE FROM student WHERE stud_id = 3")
+            << false << QStringList{"student", "requiredEarnings"};
         QTest::newRow("subscription deleted") << QStringLiteral("DELETE FROM subscribe WHERE student = 2") << false
                                               << QStringList{"subscribe", "requiredEarnings"};
-        QTest::newRow("cycle deleted") << QStringLiteral("DELETE FROM pay WHERE cycles = 2; DELETE FROM cycles WHERE cycle_id = 2") << false
-                                       << QStringList{"cycles", "Earnings", "requiredEarnings"};
-        QTest::newRow("teacher renamed") << QStringLiteral("UPDATE teachers SET fullname = 'سامي علي' WHERE teach_id = 1")
+        QTest::newRow("cycle deleted") << QStringLiteral(
+                                              "DELETE FROM pay WHERE cycles = 2; DELETE FROM cycles WHERE cycle_id = 2")
+                                       << false << QStringList{"cycles", "Earnings", "requiredEarnings"};
+        QTest::newRow("teacher renamed") << QStringLiteral(
+                                                "UPDATE teachers SET fullname = 'سامي علي' WHERE teach_id = 1")
                                          << false << QStringList{"teacher", "Earnings"};
         QTest::newRow("payment by a second connection") << kPay << true << dashboardKinds();
         QTest::newRow("teacher by a second connection")

@@ -68,6 +68,7 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("match");
+
         const struct
         {
             const char *rule;
@@ -93,6 +94,7 @@ private slots:
             {"decomposed hamza", u"احمد", u"\u0627\u0654حمد"},
             {"presentation forms", u"لا", u"\uFEFB"},
         };
+
         for (const auto &pair : pairs) {
             const QString plain = QString::fromUtf16(pair.plain);
             const QString stored = QString::fromUtf16(pair.stored);
@@ -136,8 +138,9 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("beginning first")
-            << u"علي"_qs << QStringList{u"علي"_qs, u"علي حسن"_qs, u"عليا"_qs, u"أحمد علي"_qs, u"زينب علي"_qs};
+        QTest::newRow("beginning first") << u"علي"_qs
+                                         << QStringList{u"علي"_qs, u"علي حسن"_qs, u"عليا"_qs, u"أحمد علي"_qs,
+                                                        u"زينب علي"_qs};
         QTest::newRow("hamza in the stored name") << u"احمد"_qs << QStringList{u"أحمد علي"_qs};
         QTest::newRow("two words") << u"علي زينب"_qs << QStringList{u"زينب علي"_qs};
         QTest::newRow("phone digits") << u"123"_qs << QStringList{u"حسن"_qs};
@@ -157,10 +160,10 @@ private slots:
         addStudent(u"علي"_qs);
         addStudent(u"حسن"_qs, u"0770-123-4567"_qs);
         QCOMPARE(names(store().getStudents(query, u"search"_qs)), expected);
-        QCOMPARE(names(test::readInPages(2, [&](int offset, int limit) {
-                     return store().getStudents(query, u"search"_qs, {}, limit, offset);
-                 })),
-                 expected);
+        QCOMPARE(
+            names(test::readInPages(
+                2, [&](int offset, int limit) { return store().getStudents(query, u"search"_qs, {}, limit, offset); })),
+            expected);
         QCOMPARE(store().countStudents(query, u"search"_qs), expected.size());
         QCOMPARE(namesOf(store().findStudentIds(query)), expected);
     }

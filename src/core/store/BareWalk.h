@@ -25,7 +25,9 @@ public:
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_statement, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
     }
+
     ~BareStatement() { sqlite3_finalize(m_statement); }
+
     BareStatement(const BareStatement &) = delete;
     BareStatement &operator=(const BareStatement &) = delete;
 
@@ -48,8 +50,11 @@ public:
     }
 
     int type(int column) const { return sqlite3_column_type(m_statement, column); }
+
     bool whole(int column) const { return type(column) == SQLITE_INTEGER; }
+
     int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
     double real(int column) const { return sqlite3_column_double(m_statement, column); }
 
     std::string_view text(int column) const
@@ -84,8 +89,7 @@ private:
 
 // Values by whole-number id, read once and looked up many times: an array when the ids are dense
 // (as they are where rows are mostly added), a hash otherwise.
-template <typename T>
-class IdMap
+template <typename T> class IdMap
 {
 public:
     explicit IdMap(std::vector<std::pair<int64_t, T>> entries)

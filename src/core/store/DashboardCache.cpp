@@ -83,8 +83,8 @@ void installWatch(SQLite::Database &db, qint64 token)
             if (what != "INSERT")
                 noted += notedCycles(table, "OLD");
             db.exec("CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON main." + table +
-                    " BEGIN UPDATE dashboard_writes SET writes = writes + 1 WHERE name = '" + table + "'; " +
-                    noted + "END");
+                    " BEGIN UPDATE dashboard_writes SET writes = writes + 1 WHERE name = '" + table + "'; " + noted +
+                    "END");
         }
     }
 }

@@ -98,7 +98,7 @@ private:
 
     QHash<QString, Rows> m_rows;
     std::shared_ptr<const DashboardMoney> m_money;
-    std::set<int64_t> m_cycles; // written since the kept money sums, not yet summed again
+    std::set<int64_t> m_cycles;              // written since the kept money sums, not yet summed again
     QHash<QString, DashboardStamp> m_stamps; // kind → the stamp its rows were computed at
     quint64 m_generation = 1;
 };

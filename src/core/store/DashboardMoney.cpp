@@ -374,6 +374,7 @@ Rows earningsRows(sqlite3 *db, const DashboardMoney &money)
             return percentage < other.percentage;
         }
     };
+
     struct Group
     {
         QVariant teacherName, percentage, subject;
@@ -383,15 +384,15 @@ Rows earningsRows(sqlite3 *db, const DashboardMoney &money)
     // The groups of GROUP BY teacher, currency, share and subject, sorted as ORDER BY sorts them.
     std::map<Key, Group> groups;
     BareStatement cycles(db, "SELECT c.cycle_id, t.teach_id, t.fullname, c.percentage, s.sub_title FROM cycles c "
-                         "JOIN teachers t ON t.teach_id = c.teacher JOIN subjects s ON s.sub_id = c.subject "
-                         "ORDER BY c.cycle_id");
+                             "JOIN teachers t ON t.teach_id = c.teacher JOIN subjects s ON s.sub_id = c.subject "
+                             "ORDER BY c.cycle_id");
     while (cycles.step()) {
         const auto paid = money.paid.find(cycles.integer(0));
         if (paid == money.paid.end())
             continue;
         for (const DashboardMoney::Paid &currency : paid->second) {
-            Group &group = groups[Key{cycles.integer(1), currency.currency, SortValue::of(cycles, 4),
-                                      SortValue::of(cycles, 3)}];
+            Group &group =
+                groups[Key{cycles.integer(1), currency.currency, SortValue::of(cycles, 4), SortValue::of(cycles, 3)}];
             group.teacherName = cycles.variant(2);
             group.percentage = cycles.variant(3);
             group.subject = cycles.variant(4);

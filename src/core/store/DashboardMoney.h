@@ -24,8 +24,11 @@ struct SqlSum
     void addWhole(int64_t value);
     void addReal(double value);
     void add(const SqlSum &value); // one SUM's result as the next SUM's input
+
     bool isNull() const { return !any; }
+
     double toDouble() const { return approx ? real : double(whole); }
+
     QVariant value() const;
 };
 
@@ -51,7 +54,7 @@ struct DashboardMoney
         bool subscribed = false;
     };
 
-    QDate paidDay; // the day whose month and year the sums were taken for; null until summed
+    QDate paidDay;    // the day whose month and year the sums were taken for; null until summed
     SqlSum otherPaid; // payments whose cycle is no whole number: in the total, in no cycle
     bool owedKnown = false;
     std::map<int64_t, std::vector<Paid>> paid; // by cycle, its currencies in byte order

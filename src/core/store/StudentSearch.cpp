@@ -4,10 +4,8 @@
 #include "text/NameSearch.h"
 
 #include <QRandomGenerator>
-
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
 #include <algorithm>
 #include <string>
 
@@ -126,6 +124,7 @@ std::vector<StudentSearchIndex::Entry> StudentSearchIndex::read(SQLite::Database
         std::string name;
         Entry entry;
     };
+
     std::vector<Read> rows;
     SQLite::Statement query(db, "SELECT stud_id, fullname, phone1, phone2, code, isGraduate FROM student");
     auto text = [&query](int column) {

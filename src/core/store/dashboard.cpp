@@ -1,7 +1,7 @@
 #include "app/Clock.h"
 #include "db/DatabaseManager.h"
-#include "store/DashboardCache.h"
 #include "store/BareWalk.h"
+#include "store/DashboardCache.h"
 #include "store/DashboardMoney.h"
 
 #include <QDebug>

@@ -29,7 +29,11 @@ const char *const kSearchSql =
     "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM "WHERE student.fullname LIKE ? ESCAPE '\\' "
     "ORDER BY student.fullname ASC, student.stud_id ASC LIMIT ? OFFSET ?";
 
-const char *const kSearchCountSql = "SELECT COUNT(*) " STUDENT_ROW_FROM "WHERE student.fullname LIKE ? ESCAPE '\\' ";
+// Counted over the table in its own order: by the level's index, every student would be one lookup
+// scattered over the file ("+" keeps that index out of the plan).
+const char *const kSearchCountSql =
+    "SELECT COUNT(*) FROM student INNER JOIN classes ON classes.class_id = +student.class "
+    "WHERE student.fullname LIKE ? ESCAPE '\\' ";
 
 // Ties in the stored time (bulk imports share a second) fall back to the id, so "newest first"
 // still holds and the order never depends on the query plan.
@@ -37,8 +41,8 @@ const char *const kSortSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM
                              "WHERE student.classType = ? AND student.study = ? AND student.class = ? "
                              "ORDER BY student.date DESC, student.stud_id DESC LIMIT ? OFFSET ?";
 
-const char *const kSortCountSql = "SELECT COUNT(*) " STUDENT_ROW_FROM
-                                  "WHERE student.classType = ? AND student.study = ? AND student.class = ?";
+const char *const kSortCountSql =
+    "SELECT COUNT(*) " STUDENT_ROW_FROM "WHERE student.classType = ? AND student.study = ? AND student.class = ?";
 
 const char *const kByIdsSql = "SELECT " STUDENT_ROW_COLUMNS STUDENT_ROW_FROM "WHERE student.stud_id IN (";
 

@@ -112,8 +112,7 @@ bool EarningsBars::event(QEvent *event)
         const int line = lineAt(help->pos());
         // A tooltip guesses rich text; a name is shown as written.
         if (line >= 0)
-            QToolTip::showText(help->globalPos(),
-                               QStringLiteral("<p>%1</p>").arg(fullName(line).toHtmlEscaped()), this,
+            QToolTip::showText(help->globalPos(), QStringLiteral("<p>%1</p>").arg(fullName(line).toHtmlEscaped()), this,
                                lineRect(line));
         else
             QToolTip::hideText();
