@@ -125,6 +125,8 @@ void ExpensesManage::_showExpenseDialog(std::optional<qint64> id, const QString 
     amountField->setObjectName(QStringLiteral("amountField"));
     amountField->setPlaceholderText(QStringLiteral("المبلغ"));
     amountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    for (QLineEdit *field : {categoryField, amountField})
+        field->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     auto *descriptionField = new QPlainTextEdit(m_description, &dialog);
     descriptionField->setObjectName(QStringLiteral("descriptionField"));
     descriptionField->setPlaceholderText(QStringLiteral("الوصف"));

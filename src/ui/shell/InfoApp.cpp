@@ -71,6 +71,8 @@ InfoApp::InfoApp(QWidget *parent)
         field.edit = new QLineEdit(column);
         field.edit->setObjectName(QLatin1String(field.key));
         field.edit->setMinimumHeight(34);
+        // The year and the phone begin with digits: they start where the Arabic fields start.
+        field.edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         form->addWidget(field.edit);
         field.error = plainLabel(field.emptyMessage, column);
         field.error->setObjectName(QLatin1String(field.key) + QStringLiteral("Error"));
