@@ -141,7 +141,11 @@ def main():
            lambda _: "every figure computed again, as on opening")
     target("home screen shown again, nothing changed, to its figures", plain("screen_dashboard_return"), 5, "ms",
            lambda source: f"the page painted again in {show(ms(source, 'screen_dashboard_return_painted'))}")
-    target("home screen shown again after a payment, to its figures", plain("screen_dashboard_after_change"), 100)
+    # Held on "stress"; the ten-year figure is measured and shown beside it.
+    target("home screen shown again after a payment, to its figures", plain("screen_dashboard_after_change"), 100,
+           "ms", lambda source: "set for \"stress\"" + (
+               f"; decade measured {show(ms(decade, 'screen_dashboard_after_change'))}" if decade else ""),
+           sources=(stress, None))
     target("financial report, all cycles", plain("report_all_cycles"), 200, "ms",
            lambda source: f"bare {show(counter(source, 'report_all_cycles', 'bare_ms'))}, "
                           f"{show(counter(source, 'report_all_cycles', 'ratio'), '×')} of it")
