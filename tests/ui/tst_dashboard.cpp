@@ -175,6 +175,8 @@ private slots:
         QVERIFY(page.charts()->isVisibleTo(&page));
         QCOMPARE(page.totals()->tiles().at(2)->value(), QStringLiteral("1"));
         page.resize(900, 800);
+        QVERIFY(!page.isWide());
+        page.resize(1150, 800);
         QVERIFY(page.isWide());
     }
 

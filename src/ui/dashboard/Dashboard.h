@@ -45,7 +45,9 @@ public:
 
     ChartWidget *charts() const { return m_charts; }
 
-    static constexpr int kWideWidth = 600;
+    // Three columns side by side from this width: two tiles abreast and the earnings names need
+    // about 360 pixels a column; a narrower page stacks them.
+    static constexpr int kWideWidth = 1100;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
