@@ -165,11 +165,41 @@ private slots:
         QVERIFY2(start > end, qPrintable(QStringLiteral("start at %1, end at %2").arg(start).arg(end)));
     }
 
+    // A date after Arabic words reads year first; the plain text does not (that is the fault).
+    void datesAfterArabicWordsReadYearFirst_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("yearFirst");
+        const QString described = QStringLiteral("حذف حضور الطالب علي يوم 2026-12-15 الساعة 16:29:17");
+        QTest::newRow("as stored") << described << false;
+        QTest::newRow("dates isolated") << isolateDates(described) << true;
+        QTest::newRow("with its time") << isolateDates(QStringLiteral("التاريخ: 2026-12-15 16:19:28")) << true;
+    }
+
+    void datesAfterArabicWordsReadYearFirst()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, yearFirst);
+        QTextLayout layout(text, QGuiApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(2000);
+        layout.endLayout();
+        // Inside the digits, away from the ends where a cursor position belongs to two runs.
+        const qreal year = line.cursorToX(text.indexOf(QStringLiteral("2026")) + 1);
+        const qreal day = line.cursorToX(text.indexOf(QStringLiteral("-15")) + 2);
+        QCOMPARE(year < day, yearFirst);
+    }
+
     void lecturePeriodKeepsItsTexts()
     {
         const QString period = lecturePeriod(QStringLiteral("8:00 AM"), QStringLiteral("9:30 AM"));
         QCOMPARE(period, QStringLiteral("\u2067\u20668:00 AM\u2069 ألى \u20669:30 AM\u2069\u2069"));
         QCOMPARE(isolateAuto(QString()), QString());
+        QCOMPARE(isolateDates(QStringLiteral("بلا تاريخ")), QStringLiteral("بلا تاريخ"));
         QVERIFY(!period.isRightToLeft()); // no strong letter outside the isolate: a label keeps its own side
         QCOMPARE(readingDirection(QStringLiteral("الاستاذ: John Smith")), Qt::RightToLeft);
         QCOMPARE(readingDirection(QStringLiteral("John Smith")), Qt::LeftToRight);

@@ -1,6 +1,7 @@
 #include "print/AuditLogDocument.h"
 
 #include "audit/AuditTrail.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 namespace calvetra {
@@ -25,7 +26,8 @@ TableData auditLogTable(const Rows &records)
                         QChar(0x202A) + at.date().toString(Qt::ISODate) + QLatin1Char(' ') +
                             convertTo12HourFormat(at.time()) + QChar(0x202C),
                         audit::labelOf(record.value(QStringLiteral("kind")).toString()),
-                        record.value(QStringLiteral("description")).toString(), audit::valuesSummary(record)});
+                        isolateDates(record.value(QStringLiteral("description")).toString()),
+                        isolateDates(audit::valuesSummary(record))});
     }
     return table;
 }

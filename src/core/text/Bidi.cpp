@@ -1,5 +1,7 @@
 #include "text/Bidi.h"
 
+#include <QRegularExpression>
+
 namespace calvetra {
 
 namespace {
@@ -21,6 +23,20 @@ QString isolate(char16_t opener, const QString &text)
 QString isolateLtr(const QString &text)
 {
     return isolate(kLri, text);
+}
+
+QString isolateDates(const QString &text)
+{
+    static const QRegularExpression date(
+        QStringLiteral("\\d{4}-\\d{1,2}-\\d{1,2}(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = date.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += text.mid(from, match.capturedStart() - from) + isolateLtr(match.captured());
+        from = match.capturedEnd();
+    }
+    return from == 0 ? text : shown + text.mid(from);
 }
 
 QString isolateRtl(const QString &text)

@@ -18,6 +18,12 @@ QString isolateRtl(const QString &text);
 // A piece whose direction comes from its own first letter: names and other typed texts.
 QString isolateAuto(const QString &text);
 
+// Every date written with hyphens in `text` (2026-12-15, with a time after it if one follows)
+// isolated as one left-to-right piece. After Arabic words its numbers count as Arabic ones, and the
+// hyphens no longer hold them together: "يوم 2026-12-15" would read 15-12-2026. For texts made
+// elsewhere, such as the stored descriptions of the log of changes.
+QString isolateDates(const QString &text);
+
 // The paragraph direction a text reads in: right to left when its first strong letter outside
 // isolates is Arabic, as a label decides it. For painting, where the painter's own direction would
 // otherwise put a Latin name before its Arabic label.

@@ -8,6 +8,7 @@
 #include "common/Navigator.h"
 #include "common/ShowPDF.h"
 #include "print/AuditLogDocument.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QCheckBox>
@@ -110,9 +111,9 @@ void AuditCard::paintCard(QPainter *painter, const QRect &rect, const Row &row, 
 
     const int width = rect.width() - 2 * kPad;
     drawLine(painter, QRect(rect.left() + kPad, chip.bottom() + 8, width, line + 4),
-             row.value(QStringLiteral("description")).toString(), Qt::black, 1.0, true);
-    drawLine(painter, QRect(rect.left() + kPad, chip.bottom() + 12 + line, width, line + 4), audit::valuesSummary(row),
-             QColor(0x61, 0x61, 0x61), 0.9);
+             isolateDates(row.value(QStringLiteral("description")).toString()), Qt::black, 1.0, true);
+    drawLine(painter, QRect(rect.left() + kPad, chip.bottom() + 12 + line, width, line + 4),
+             isolateDates(audit::valuesSummary(row)), QColor(0x61, 0x61, 0x61), 0.9);
     painter->fillRect(QRect(rect.left() + kPad, rect.bottom() - 1, width, 1), QColor(0xEE, 0xEE, 0xEE));
 }
 
