@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <cstdio>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -20,13 +21,22 @@ namespace calvetra::bench {
 namespace {
 
 constexpr quint64 kSeed = 1;
+constexpr int kBusyWaitMs = 10 * 60 * 1000;
 
 qint64 studentsIn(const QString &file)
 {
+    if (!QFileInfo::exists(file))
+        return -1;
     try {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        // Another run may hold the file while it builds a new index on open: wait for it. A busy
+        // file taken for a wrong one would be deleted and made again under that run.
+        db.setBusyTimeout(kBusyWaitMs);
         return db.execAndGet("SELECT COUNT(*) FROM student").getInt64();
-    } catch (const std::exception &) {
+    } catch (const SQLite::Exception &error) {
+        const int code = error.getErrorCode() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw;
         return -1;
     }
 }

@@ -360,6 +360,123 @@ private slots:
         QVERIFY(none && none->value(QStringLiteral("first_date")).isNull());
     }
 
+    // The lecture's statistics are read along the lecture's rows; they answer what the joins over
+    // every student say, on rows with the odd cases a file can hold.
+    void attendanceStatisticsAnswerWhatTheJoinsSay_data()
+    {
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QString>("lecture");
+        QTest::addColumn<QString>("shift");
+        QTest::newRow("one section") << QStringList{"A"} << "1" << "صباحي";
+        QTest::newRow("two sections") << QStringList{"A", "B"} << "1" << "صباحي";
+        QTest::newRow("a section twice") << QStringList{"B", "A", "B"} << "1" << "صباحي";
+        QTest::newRow("other lecture") << QStringList{"A", "B"} << "3" << "صباحي";
+        QTest::newRow("evening") << QStringList{"A"} << "4" << "مسائي";
+        QTest::newRow("section nobody is in") << QStringList{"E"} << "1" << "صباحي";
+        QTest::newRow("no section") << QStringList{} << "1" << "صباحي";
+        QTest::newRow("lecture with spaces") << QStringList{"A"} << " 1 " << "صباحي";
+        QTest::newRow("lecture as a real") << QStringList{"A"} << "1.0" << "صباحي";
+        QTest::newRow("lecture not a number") << QStringList{"A"} << "abc" << "صباحي";
+    }
+
+    void attendanceStatisticsAnswerWhatTheJoinsSay()
+    {
+        QFETCH(QStringList, sections);
+        QFETCH(QString, lecture);
+        QFETCH(QString, shift);
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        test::exec("INSERT INTO subjects (sub_title) VALUES ('فيزياء')");
+        test::exec("INSERT INTO student (fullname, class, study, classType, gender) VALUES "
+                   "('علي', 2, 'صباحي', 'A', 'ذكر'), ('زينب', 2, 'صباحي', 'A', 'أنثى'), "
+                   "('نور', 2, 'صباحي', 'A', 'أنثى'), ('حسن', 2, 'صباحي', 'B', 'ذكر'), "
+                   "('مريم', 2, 'مسائي', 'A', 'أنثى'), ('غريب', 3, 'صباحي', 'A', 'ذكر')");
+        test::exec("INSERT INTO courses (subject, day, date_type, classT, teacher, class) VALUES "
+                   "(1, 'الأحد', 'صباحي', 'A', 1, 2), (1, 'الاثنين', 'صباحي', 'B', 1, 2), "
+                   "(1, 'الثلاثاء', 'صباحي', 'A', 1, 2), (1, 'الأربعاء', 'مسائي', 'A', 1, 2), "
+                   "(1, 'الخميس', 'صباحي', 'A', 1, 3)");
+        // Twice on one day, a day without a date, a day stored as bytes beside the same day as text,
+        // a student of another level before and after everyone, a user that is not a number, a day
+        // shared by two lectures and a tie broken by the id.
+        test::exec("PRAGMA foreign_keys = OFF");
+        test::exec("INSERT INTO attendance (date, time, year, user, course) VALUES "
+                   "('2025-01-05', '08:00:00', '2025', 1, 1), ('2025-01-12', '08:00:00', '2025', 1, 1), "
+                   "('2025-01-12', '09:00:00', '2025', 1, 1), (NULL, '08:00:00', '2025', 1, 1), "
+                   "('2025-01-19', '08:00:00', '2025', 3, 1), (CAST('2025-01-05' AS BLOB), '08:00:00', '2025', 2, 1), "
+                   "('2025-01-07', '08:00:00', '2025', 4, 1), ('2024-12-01', '08:00:00', '2025', 6, 1), "
+                   "('2025-03-01', '08:00:00', '2025', 6, 1), ('2025-01-26', '08:00:00', '2025', 'x', 1), "
+                   "('2025-01-06', '08:00:00', '2025', 4, 2), ('2025-01-12', '08:00:00', '2025', 2, 3), "
+                   "('2025-01-13', '08:00:00', '2025', 3, 3), ('2025-01-14', '08:00:00', '2025', 5, 4), "
+                   "('2025-01-15', '08:00:00', '2025', 6, 5)");
+        test::exec("PRAGMA foreign_keys = ON");
+
+        auto marks = [&] {
+            std::string text;
+            for (qsizetype i = 0; i < sections.size(); ++i)
+                text += i > 0 ? ",?" : "?";
+            return text;
+        };
+        auto joined = [&](const std::string &sql, QVariantList values) {
+            SQLite::Statement query(store().database(), sql);
+            for (const QString &section : sections)
+                values << section;
+            bindAll(query, values);
+            return DatabaseManager::_toList(query);
+        };
+        auto sameRows = [](const Rows &got, const Rows &want) {
+            if (got != want)
+                return false;
+            for (qsizetype i = 0; i < got.size(); ++i)
+                for (auto it = got.at(i).cbegin(); it != got.at(i).cend(); ++it)
+                    if (it.value().typeId() != want.at(i).value(it.key()).typeId())
+                        return false;
+            return true;
+        };
+        bool ok = false;
+        const qint64 asNumber = lecture.trimmed().toLongLong(&ok);
+        const QVariant lectureValue = ok ? QVariant(asNumber) : QVariant(lecture);
+
+        const Rows stats = store().fetchAttendanceStats(2, sections, lecture.toInt(), shift);
+        if (sections.isEmpty()) {
+            QVERIFY(stats.isEmpty());
+        } else {
+            const Rows want = joined(
+                "SELECT s.stud_id AS stud_id, s.fullname AS stud_name, s.study AS study, s.class AS class, "
+                "cl.class_title AS class_title, s.classType AS classType, s.gender AS gender, COUNT(a.a_id) AS total "
+                "FROM student s JOIN classes cl ON cl.class_id = s.class "
+                "LEFT JOIN attendance a ON a.user = s.stud_id AND a.course = ? "
+                "WHERE s.class = ? AND s.study = ? AND s.classType IN (" +
+                    marks() + ") GROUP BY s.stud_id ORDER BY total DESC, s.stud_id ASC",
+                {lecture.toInt(), 2, shift});
+            QVERIFY(sameRows(stats, want));
+        }
+
+        const int days = store().getTotalStudyDays(2, sections, shift);
+        if (sections.isEmpty()) {
+            QCOMPARE(days, 0);
+        } else {
+            SQLite::Statement query(store().database(), "SELECT COUNT(DISTINCT a.date) FROM courses c "
+                                                        "JOIN attendance a ON a.course = c.cour_id "
+                                                        "WHERE c.class = ? AND c.classT IN (" +
+                                                            marks() + ") AND c.date_type = ?");
+            QVariantList values{2};
+            for (const QString &section : sections)
+                values << section;
+            values << shift;
+            bindAll(query, values);
+            QVERIFY(query.executeStep());
+            QCOMPARE(days, query.getColumn(0).getInt());
+        }
+
+        const std::optional<Row> range = store().getFirstAndLastAttendanceDate(2, sections, lecture, shift);
+        QVERIFY(range);
+        const Rows want = joined("SELECT MIN(a.date) AS first_date, MAX(a.date) AS last_date FROM student s "
+                                 "JOIN attendance a ON a.user = s.stud_id AND a.course = ? "
+                                 "WHERE s.class = ? AND s.study = ? AND s.classType IN (" +
+                                     marks() + ")",
+                                 {lectureValue, 2, shift});
+        QVERIFY(sameRows({*range}, want));
+    }
+
     void attendanceInRangeIncludesBothEnds()
     {
         test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");

@@ -334,6 +334,20 @@ private slots:
         QCOMPARE(test::databaseBytes(m_docs->databaseFile()), before);
     }
 
+    void olderAttendanceIndexIsReplacedOnOpen()
+    {
+        DatabaseManager::instance().database();
+        DatabaseManager::instance().close();
+        {
+            SQLite::Database db(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DROP INDEX idx_attendance_course_date_user");
+            db.exec("CREATE INDEX idx_attendance_course_date ON attendance (course, date)");
+        }
+        DatabaseManager::instance().database();
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_attendance_course_date'"), 0);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_attendance_course_date_user'"), 1);
+    }
+
     void filesThatAreNotAnInstituteAreRefusedUntouched_data()
     {
         QTest::addColumn<QString>("setup");

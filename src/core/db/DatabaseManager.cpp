@@ -175,7 +175,8 @@ const SeedClass kSeedClasses[] = {
 // Lookups that run on every card read, list and report; they change no result.
 const char *const kCreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_attendance_user_course_date ON attendance (user, course, date)",
-    "CREATE INDEX IF NOT EXISTS idx_attendance_course_date ON attendance (course, date)",
+    // A lecture's rows side by side with their students: its statistics and its present list.
+    "CREATE INDEX IF NOT EXISTS idx_attendance_course_date_user ON attendance (course, date, user)",
     "CREATE INDEX IF NOT EXISTS idx_attendance_date_user ON attendance (date, user)",
     "CREATE INDEX IF NOT EXISTS idx_pay_student_cycles ON pay (student, cycles)",
     "CREATE INDEX IF NOT EXISTS idx_pay_cycles ON pay (cycles)",
@@ -195,6 +196,11 @@ const char *const kCreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_subscribe_date ON subscribe (date)",
     "CREATE INDEX IF NOT EXISTS idx_pay_cycles_currency_date_money ON pay (cycles, currency, date, money)",
     "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_student ON degree_send (degree, student)",
+};
+
+// Indexes of older files that a wider one above now serves.
+const char *const kDropIndexes[] = {
+    "DROP INDEX IF EXISTS idx_attendance_course_date",
 };
 
 void log(const QString &line)
@@ -436,6 +442,8 @@ void DatabaseManager::upgrade(SQLite::Database &db, int fromVersion)
 void DatabaseManager::createIndexes(SQLite::Database &db)
 {
     for (const char *sql : kCreateIndexes)
+        db.exec(sql);
+    for (const char *sql : kDropIndexes)
         db.exec(sql);
 }
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace calvetra {
@@ -158,6 +159,9 @@ Rows DatabaseManager::getDashboardData(const QString &kind)
     return dashboardRows(database(), kind, Clock::today());
 }
 
+// The lecture's rows are counted per student first: they lie side by side in the (course, date,
+// user) index, where looking each student up in the (user, course) index costs a page per student
+// on a file that has not been read yet.
 Rows DatabaseManager::fetchAttendanceStats(int classId, const QStringList &classTypes, int lectureId,
                                            const QString &study)
 {
@@ -167,12 +171,12 @@ Rows DatabaseManager::fetchAttendanceStats(int classId, const QStringList &class
             return {};
         SQLite::Statement query(db, "SELECT s.stud_id AS stud_id, s.fullname AS stud_name, s.study AS study, "
                                     "s.class AS class, cl.class_title AS class_title, s.classType AS classType, "
-                                    "s.gender AS gender, COUNT(a.a_id) AS total "
+                                    "s.gender AS gender, IFNULL(a.total, 0) AS total "
                                     "FROM student s JOIN classes cl ON cl.class_id = s.class "
-                                    "LEFT JOIN attendance a ON a.user = s.stud_id AND a.course = ? "
+                                    "LEFT JOIN (SELECT user, COUNT(*) AS total FROM attendance WHERE course = ? "
+                                    "GROUP BY user) a ON a.user = s.stud_id "
                                     "WHERE s.class = ? AND s.study = ? AND s.classType IN (" +
-                                        marks(classTypes.size()) +
-                                        ") GROUP BY s.stud_id ORDER BY total DESC, s.stud_id ASC");
+                                        marks(classTypes.size()) + ") ORDER BY total DESC, s.stud_id ASC");
         QVariantList values{lectureId, classId, study};
         for (const QString &section : classTypes)
             values << section;
@@ -184,38 +188,59 @@ Rows DatabaseManager::fetchAttendanceStats(int classId, const QStringList &class
     }
 }
 
+// Counting distinct days over every row of ten years of the level's lectures sorts them all; each
+// lecture's days come distinct from the index already, so only those are merged here.
 int DatabaseManager::getTotalStudyDays(int classId, const QStringList &classTypes, const QString &study)
 {
     try {
         SQLite::Database &db = database();
         if (classTypes.isEmpty())
             return 0;
-        SQLite::Statement query(db, "SELECT COUNT(DISTINCT a.date) AS days FROM courses c "
-                                    "JOIN attendance a ON a.course = c.cour_id "
-                                    "WHERE c.class = ? AND c.classT IN (" +
-                                        marks(classTypes.size()) + ") AND c.date_type = ?");
+        SQLite::Statement lectures(db, "SELECT cour_id FROM courses WHERE class = ? AND classT IN (" +
+                                           marks(classTypes.size()) + ") AND date_type = ?");
         QVariantList values{classId};
         for (const QString &section : classTypes)
             values << section;
         values << study;
-        bindAll(query, values);
-        if (!query.executeStep() || query.getColumn(0).isNull())
-            return 0;
-        return query.getColumn(0).getInt();
+        bindAll(lectures, values);
+        SQLite::Statement days(db, "SELECT DISTINCT date FROM attendance WHERE course = ? AND date IS NOT NULL");
+        // A text and a blob of the same bytes are two days to SQL.
+        std::unordered_set<std::string> seen;
+        while (lectures.executeStep()) {
+            days.bind(1, lectures.getColumn(0).getInt64());
+            while (days.executeStep()) {
+                const SQLite::Column day = days.getColumn(0);
+                std::string key(1, day.getType() == SQLITE_BLOB ? 'b' : 't');
+                key.append(static_cast<const char *>(day.getBlob()), static_cast<size_t>(day.getBytes()));
+                seen.insert(std::move(key));
+            }
+            days.reset();
+        }
+        return static_cast<int>(seen.size());
     } catch (const std::exception &error) {
         log(QStringLiteral("Error fetching total study days: ") + QString::fromUtf8(error.what()));
         return 0;
     }
 }
 
+// The lecture's rows are walked in date order from each end up to the first one of those students;
+// left to itself SQLite would look every student up instead.
 std::optional<Row> DatabaseManager::getFirstAndLastAttendanceDate(int classId, const QStringList &classTypes,
                                                                   const QString &lectureId, const QString &study)
 {
     SQLite::Database &db = database();
-    SQLite::Statement query(db, "SELECT MIN(a.date) AS first_date, MAX(a.date) AS last_date FROM student s "
-                                "JOIN attendance a ON a.user = s.stud_id AND a.course = ? "
-                                "WHERE s.class = ? AND s.study = ? AND s.classType IN (" +
-                                    marks(classTypes.size()) + ")");
+    std::string sections; // ?4, ?5, ...: the lecture (?1) is asked for twice
+    for (qsizetype i = 0; i < classTypes.size(); ++i)
+        sections += (i > 0 ? ",?" : "?") + std::to_string(4 + i);
+    auto end = [](const char *order) {
+        return std::string("(SELECT date FROM attendance INDEXED BY idx_attendance_course_date_user "
+                           "WHERE course = ?1 AND date IS NOT NULL AND user IN students ORDER BY date ") +
+               order + " LIMIT 1)";
+    };
+    SQLite::Statement query(db, "WITH students AS (SELECT stud_id FROM student "
+                                "WHERE class = ?2 AND study = ?3 AND classType IN (" +
+                                    sections + ")) SELECT " + end("ASC") + " AS first_date, " + end("DESC") +
+                                    " AS last_date");
     QVariantList values{idValue(lectureId), classId, study};
     for (const QString &section : classTypes)
         values << section;
