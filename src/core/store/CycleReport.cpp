@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
@@ -59,17 +60,20 @@ public:
 
     bool is(int64_t id) const { return type() == SQLITE_INTEGER && whole() == id; }
 
-    // The value as a row map holds it.
-    QVariant toVariant() const
+    // The value as a row map holds it; a text is shared with the same text met before.
+    QVariant toVariant(QSet<QString> &texts) const
     {
         switch (type()) {
         case SQLITE_INTEGER:
             return static_cast<qint64>(whole());
         case SQLITE_FLOAT:
             return real();
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(m_value)),
-                                     sqlite3_value_bytes(m_value));
+        case SQLITE_TEXT: {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(m_value)),
+                                                   sqlite3_value_bytes(m_value));
+            const auto known = texts.constFind(text);
+            return known != texts.cend() ? *known : *texts.insert(text);
+        }
         case SQLITE_BLOB:
             return QByteArray(static_cast<const char *>(sqlite3_value_blob(m_value)), sqlite3_value_bytes(m_value));
         default:
@@ -297,7 +301,7 @@ using CycleIndex = QHash<qint64, Cycle *>;
 class Students
 {
 public:
-    enum Kind : signed char { None, Owing, Free };
+    enum Kind { None, Owing, Free };
 
     explicit Students(SQLite::Database &db)
     {
@@ -306,26 +310,35 @@ public:
         bool highest = true;
         while (row.next()) {
             const int64_t id = row[0].whole();
-            const Kind kind = row[1].whole() == 1 ? Free : Owing;
-            if (highest && id >= 0 && id < kTableLimit)
-                m_table.assign(static_cast<size_t>(id) + 1, None);
+            const bool free = row[1].whole() == 1;
+            if (highest && id >= 0 && id < kTableLimit) {
+                m_known.assign(static_cast<size_t>(id) + 1, false);
+                m_free.assign(static_cast<size_t>(id) + 1, false);
+            }
             highest = false;
-            if (id >= 0 && id < static_cast<int64_t>(m_table.size()))
-                m_table[static_cast<size_t>(id)] = kind;
-            else
-                m_others.insert(id, kind);
+            if (inTable(id)) {
+                m_known[static_cast<size_t>(id)] = true;
+                m_free[static_cast<size_t>(id)] = free;
+            } else {
+                m_others.insert(id, free ? Free : Owing);
+            }
         }
     }
 
     Kind find(int64_t id) const
     {
-        if (id >= 0 && id < static_cast<int64_t>(m_table.size()))
-            return m_table[static_cast<size_t>(id)];
-        return m_others.value(id, None);
+        if (!inTable(id))
+            return m_others.value(id, None);
+        const auto place = static_cast<size_t>(id);
+        return !m_known[place] ? None : m_free[place] ? Free : Owing;
     }
 
 private:
-    std::vector<Kind> m_table;
+    bool inTable(int64_t id) const { return id >= 0 && id < static_cast<int64_t>(m_known.size()); }
+
+    // Bits, so the table of 100,000 students stays in the cache.
+    std::vector<bool> m_known;
+    std::vector<bool> m_free;
     QHash<qint64, Kind> m_others;
 };
 
@@ -337,24 +350,24 @@ public:
     PaidPairs(SQLite::Database &db, const CycleIndex &cycles)
         : m_row(db, kPaymentsSql)
         , m_cycles(cycles)
-        , m_left(m_row.next())
     {
+        step();
     }
 
     // Sums the next pair; false when every payment is summed.
     bool next()
     {
-        while (m_left && m_row[0].type() != SQLITE_INTEGER)
-            m_left = m_row.next(); // a cycle id is a whole number; nothing else meets one
+        while (m_left && m_cycleId.type() != SQLITE_INTEGER)
+            step(); // a cycle id is a whole number; nothing else meets one
         if (!m_left)
             return false;
-        const int64_t cycle = m_row[0].whole();
-        const StudentKey student(m_row[1]);
+        const int64_t cycle = m_cycleId.whole();
+        const StudentKey student(m_studentId);
         Sum sum;
         do {
-            sum.add(Number::of(m_row[2]));
-            m_left = m_row.next();
-        } while (m_left && m_row[0].is(cycle) && student.matches(m_row[1]));
+            sum.add(Number::of(m_amount));
+            step();
+        } while (m_left && m_cycleId.is(cycle) && student.matches(m_studentId));
         if (!m_started || cycle != m_cycle) {
             const auto found = m_cycles.constFind(cycle);
             m_figures = found == m_cycles.cend() ? nullptr : &found.value()->figures;
@@ -384,9 +397,23 @@ public:
     const Number &money() const { return m_money; }
 
 private:
+    // Each value of the row is fetched once: a million rows are read.
+    void step()
+    {
+        m_left = m_row.next();
+        if (m_left) {
+            m_cycleId = m_row[0];
+            m_studentId = m_row[1];
+            m_amount = m_row[2];
+        }
+    }
+
     Cursor m_row;
     const CycleIndex &m_cycles;
-    bool m_left;
+    bool m_left = false;
+    Field m_cycleId{nullptr};
+    Field m_studentId{nullptr};
+    Field m_amount{nullptr};
     bool m_started = false;
     int64_t m_cycle = 0;
     Figures *m_figures = nullptr;
@@ -406,10 +433,12 @@ void addSubscribers(SQLite::Database &db, const CycleIndex &cycles, const Studen
     int64_t lastCycle = 0, lastStudent = 0;
     Cycle *cycle = nullptr;
     while (row.next()) {
-        if (row[0].type() != SQLITE_INTEGER || row[1].type() != SQLITE_INTEGER)
+        const Field cycleField = row[0];
+        const Field studentField = row[1];
+        if (cycleField.type() != SQLITE_INTEGER || studentField.type() != SQLITE_INTEGER)
             continue;
-        const int64_t cycleId = row[0].whole();
-        const int64_t studentId = row[1].whole();
+        const int64_t cycleId = cycleField.whole();
+        const int64_t studentId = studentField.whole();
         if (any && cycleId == lastCycle && studentId == lastStudent)
             continue; // subscribed twice is one subscriber
         if (!any || cycleId != lastCycle)
@@ -494,13 +523,14 @@ Rows allCyclesReport(SQLite::Database &db)
         for (int c = 0; c < kStoredColumns; ++c)
             order[c] = c;
         std::sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
+        QSet<QString> texts;
         while (row.next()) {
             Cycle *cycle = byId.value(row[0].whole());
             if (!cycle)
                 continue; // not in the snapshot the order came from; cannot happen in one transaction
             Row &stored = rows[cycle - cycles.data()];
             for (const int c : order)
-                stored.insert(stored.cend(), names[c], row[c].toVariant());
+                stored.insert(stored.cend(), names[c], row[c].toVariant(texts));
             cycle->cost = Number::of(row[kStoredColumns]);
             cycle->instituteShare = Number::of(row[kStoredColumns + 1]);
             cycle->teacherShare = Number::of(row[kStoredColumns + 2]);
