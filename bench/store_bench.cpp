@@ -20,6 +20,7 @@
 #include "reports/ReportDocuments.h"
 #include "settings/AppSettings.h"
 #include "state/Attendance_Provider.h"
+#include "store/CycleReport.h"
 #include "store/DashboardCache.h"
 #include "store/StudentSearch.h"
 #include "store/StudentsImport.h"
@@ -612,51 +613,48 @@ void dashboardAll(benchmark::State &state, Side reported)
 
 // --- The financial report of all cycles ---
 
-// fetchCycleFinancialReport without a student or teacher, word for word.
-const char *const kAllCyclesSql =
-    "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
-    "paid AS (SELECT cycles, student, SUM(money) AS money FROM pay GROUP BY cycles, student), "
-    "paying AS (SELECT cycles, COUNT(*) AS students, SUM(money) AS money FROM paid "
-    "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = paid.cycles AND s.student = paid.student) "
-    "GROUP BY cycles) "
-    "SELECT c.cycle_id, c.title, c.duration, c.startDate, c.endDate, c.cost, c.day, c.time_start, "
-    "c.time_end, c.currency, "
-    "c.percentage AS institute_percentage, "
-    "100 - c.percentage AS teacher_percentage, "
-    "IFNULL(pg.money, 0) AS total_paid, "
-    "c.percentage / 100.0 * IFNULL(pg.money, 0) AS institute_revenue, "
-    "(100 - c.percentage) / 100.0 * IFNULL(pg.money, 0) AS teacher_revenue, "
-    "c.cost * IFNULL(e.students, 0) AS total_revenue, "
-    "c.cost * IFNULL(e.students, 0) - IFNULL(pg.money, 0) AS remaining_or_required_revenue, "
-    "t.fullname AS teacher_name, "
-    "sub.sub_title AS subject_title, "
-    "c.date AS cycle_date, "
-    "IFNULL(e.students, 0) AS enrolled_students, "
-    "IFNULL(pg.students, 0) AS paying_students, "
-    "IFNULL(e.students, 0) - IFNULL(pg.students, 0) AS non_paying_students, "
-    "sub.sub_id, t.teach_id "
-    "FROM cycles c LEFT JOIN enrolled e ON e.cycles = c.cycle_id "
-    "LEFT JOIN paying pg ON pg.cycles = c.cycle_id "
-    "LEFT JOIN teachers t ON c.teacher = t.teach_id "
-    "LEFT JOIN subjects sub ON c.subject = sub.sub_id "
-    "WHERE 1=1 ORDER BY c.date DESC, c.cycle_id DESC";
+// fetchCycleFinancialReport without a student or teacher runs these statements one after the
+// other (kAllCyclesStatements) and works out the figures beside them; the bare side steps the same
+// statements and nothing more.
+class BareAllCycles
+{
+public:
+    BareAllCycles()
+    {
+        for (const char *sql : kAllCyclesStatements)
+            m_statements.push_back(std::make_unique<BareStatement>(handle(), sql));
+    }
+
+    // The rows of the first statement: one per cycle, as the report lists them.
+    int operator()()
+    {
+        int rows = m_statements.front()->run();
+        for (size_t i = 1; i < m_statements.size(); ++i)
+            m_statements[i]->run();
+        return rows;
+    }
+
+private:
+    std::vector<std::unique_ptr<BareStatement>> m_statements;
+};
 
 void reportAllCycles(benchmark::State &state, Side reported)
 {
-    BareStatement bare(handle(), kAllCyclesSql);
+    BareAllCycles bare;
     pairedRun(
         state, reported, {}, [] { return static_cast<int>(store().fetchCycleFinancialReport().size()); },
-        [&] { return bare.run(); });
+        [&] { return bare(); });
 }
 
-// The bare twins copy the store's SQL; a twin that drifted from it would compare other work.
+// The dashboard's bare twin copies the store's SQL and the report's runs the store's own statements;
+// a twin that drifted from the store would compare other work.
 void checkTwins()
 {
     BareDashboard dashboard;
-    BareStatement report(handle(), kAllCyclesSql);
+    BareAllCycles report;
     const int dashboardRows = storeDashboard();
     const int reportRows = static_cast<int>(store().fetchCycleFinancialReport().size());
-    if (dashboard() != dashboardRows || report.run() != reportRows)
+    if (dashboard() != dashboardRows || report() != reportRows)
         throw std::runtime_error("a bare statement no longer answers what the store answers");
 }
 

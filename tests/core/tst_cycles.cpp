@@ -217,6 +217,59 @@ private slots:
         QCOMPARE(rowWith(rows, "cycle_id", 2).value("startDate").toString(), QStringLiteral("null"));
     }
 
+    // The report of every cycle is worked out beside SQL; each teacher's report is still one
+    // statement. Row for row they agree, down to whether a figure is whole or real, also on rows the
+    // program never writes (left behind in files kept before foreign keys were on, or typed in by hand).
+    void allCyclesAgreeWithEachTeacher_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("as entered") << QStringList();
+        QTest::newRow("strays") << QStringList{
+            // A payment for a deleted cycle; a deleted student subscribed and paying.
+            "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+            "(1, 99, 100, 'د.ع', 'نقدي', '2024'), (77, 1, 1000, 'د.ع', 'نقدي', '2024')",
+            "INSERT INTO subscribe (student, cycles) VALUES (77, 1), (1, 99)",
+            // Ids that are no whole number: taken in for the cycle, owed by no one.
+            "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+            "('x', 1, 700, 'د.ع', 'نقدي', '2024'), (1.5, 1, 0.25, 'د.ع', 'نقدي', '2024'), "
+            "(1, 'y', 5, 'د.ع', 'نقدي', '2024'), (1, 2.5, 5, 'د.ع', 'نقدي', '2024')",
+            "INSERT INTO subscribe (student, cycles) VALUES ('x', 1), (1, 'y')",
+            // Fractions summed per student, then per cycle; one subscriber paid nothing yet.
+            "INSERT INTO subscribe (student, cycles) VALUES (2, 2), (3, 2)",
+            "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+            "(2, 2, 0.1, '$', 'نقدي', '2024'), (2, 2, 0.2, '$', 'نقدي', '2024'), "
+            "(1, 2, 0.7, '$', 'نقدي', '2024')"};
+        QTest::newRow("far apart student ids")
+            << QStringList{"INSERT INTO student (stud_id, fullname, class, study, gender, isFree) VALUES "
+                           "(9000000000, 'بعيد', 2, 'صباحي', 'ذكر', 0), (-5, 'سالب', 2, 'صباحي', 'ذكر', 1)",
+                           "INSERT INTO subscribe (student, cycles) VALUES (9000000000, 1), (-5, 1), (3, 1)",
+                           "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                           "(9000000000, 1, 400, 'د.ع', 'نقدي', '2024'), (-5, 1, 300, 'د.ع', 'نقدي', '2024')"};
+    }
+
+    void allCyclesAgreeWithEachTeacher()
+    {
+        QFETCH(QStringList, extra);
+        test::exec("PRAGMA foreign_keys = OFF");
+        for (const QString &sql : extra)
+            test::exec(sql);
+        test::exec("PRAGMA foreign_keys = ON");
+
+        DatabaseManager &db = DatabaseManager::instance();
+        const Rows all = db.fetchCycleFinancialReport();
+        QCOMPARE(ids(all, "cycle_id"), QList<qint64>({5, 4, 3, 2, 1}));
+        for (const char *teacher : {"1", "2"}) {
+            for (const Row &expected : db.fetchCycleFinancialReport(QString(), teacher)) {
+                const Row row = rowWith(all, "cycle_id", expected.value("cycle_id").toLongLong());
+                QCOMPARE(keysOf(row), keysOf(expected));
+                for (auto it = expected.begin(); it != expected.end(); ++it) {
+                    QCOMPARE(row.value(it.key()).typeId(), it.value().typeId());
+                    QCOMPARE(row.value(it.key()), it.value());
+                }
+            }
+        }
+    }
+
     void reportFailureIsAnEmptyList()
     {
         test::exec("DROP TABLE pay");

@@ -1,5 +1,6 @@
 #include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
+#include "store/CycleReport.h"
 #include "store/MoneyRules.h"
 
 #include <QDebug>
@@ -136,6 +137,8 @@ Rows DatabaseManager::fetchCycleFinancialReport(const QString &studentId, const 
         SQLite::Database &db = database();
         const bool oneStudent = !studentId.isEmpty();
         const bool oneTeacher = !teacherId.isEmpty();
+        if (!oneStudent && !oneTeacher)
+            return allCyclesReport(db);
 
         // ?1 is the student, ?2 the teacher. Each restriction is applied where an index serves it,
         // so one student's or one teacher's report never reads the whole payment table.
