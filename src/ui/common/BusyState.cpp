@@ -26,18 +26,26 @@ public:
     {
         setObjectName(kVeilName);
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#busyVeil { background: rgba(255, 255, 255, 190); }"));
-        auto *layout = new QVBoxLayout(this);
-        layout->addStretch(1);
-        layout->addWidget(new ProgressIndicator(this), 0, Qt::AlignCenter);
-        QLabel *text = plainLabel(QStringLiteral("جار التحميل…"), this);
+        setStyleSheet(
+            QStringLiteral("#busyVeil { background: rgba(255, 255, 255, 190); }"
+                           " #busyPanel { background: white; border: 1px solid #E0E0E0; border-radius: 14px; }"));
+        // The circle and the words sit on a card of their own, clear of the screen's texts behind.
+        auto *panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("busyPanel"));
+        panel->setAttribute(Qt::WA_StyledBackground);
+        auto *inside = new QVBoxLayout(panel);
+        inside->setContentsMargins(28, 18, 28, 18);
+        inside->setSpacing(10);
+        inside->addWidget(new ProgressIndicator(panel), 0, Qt::AlignCenter);
+        QLabel *text = plainLabel(QStringLiteral("جار التحميل…"), panel);
         text->setObjectName(QStringLiteral("busyText"));
         text->setAlignment(Qt::AlignCenter);
         QFont font = text->font();
         font.setBold(true);
         text->setFont(font);
-        layout->addWidget(text);
-        layout->addStretch(1);
+        inside->addWidget(text);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(panel, 0, Qt::AlignCenter);
         setGeometry(host->rect());
         host->installEventFilter(this);
         raise();

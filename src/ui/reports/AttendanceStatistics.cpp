@@ -238,7 +238,10 @@ void AttendanceStatistics::getData()
         return;
     }
     // A whole class over a whole course: the screen says it is busy before it reads. Asked again
-    // before the read had its turn, the one read takes the latest choices.
+    // before the read had its turn, the one read takes the latest choices. "No student" is not
+    // said before the read has answered.
+    if (m_rows.isEmpty())
+        m_listStack->setCurrentWidget(m_list);
     runWhenBusyShown(this, [this] {
         const int classId = m_classId.toInt();
         const int lectureId = m_lectureId.toInt();
