@@ -302,7 +302,7 @@ private slots:
         Frame frame(page);
         const int depth = frame.navigator->depth();
         page->findChild<QToolButton *>("printButton")->click();
-        QCOMPARE(popupText(), kSettingsMissingMessage);
+        QTRY_COMPARE(popupText(), kSettingsMissingMessage);
         QCOMPARE(frame.navigator->depth(), depth);
 
         show_Attendance all(3, {}, kToday, {"A"}, "2", {}, QStringLiteral("صباحي"), "1", {}, QStringLiteral("الطلاب"),

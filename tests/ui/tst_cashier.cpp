@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "app/Clock.h"
+#include "common/BusyState.h"
 #include "common/CardReaderListener.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
@@ -335,6 +336,7 @@ private slots:
         QCOMPARE(till->totals().last().value("total").toDouble(), 32000.5);
 
         till->print();
+        QTRY_VERIFY(!busyVeil(till));
         auto *route = qobject_cast<Route *>(desk.navigator->top());
         auto *preview = route ? qobject_cast<ShowPDF *>(route->screen()) : nullptr;
         QVERIFY(preview);

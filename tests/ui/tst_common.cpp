@@ -1,5 +1,6 @@
 #include "common/AppBar.h"
 #include "common/BottomSheet.h"
+#include "common/BusyState.h"
 #include "common/CardList.h"
 #include "common/CardReaderListener.h"
 #include "common/Dialogs.h"
@@ -28,11 +29,14 @@ class TestCards : public CardDelegate
 {
 public:
     using CardDelegate::CardDelegate;
+
     int cardHeight(const Row &) const override { return 60; }
+
     void paintCard(QPainter *painter, const QRect &rect, const Row &row, bool) const override
     {
         painter->drawText(rect, row.value("name").toString());
     }
+
     QList<Button> buttons(const QRect &rect, const Row &) const override
     {
         return {{QStringLiteral("delete"), QRect(rect.left() + 4, rect.top() + 4, 30, 30)}};
@@ -57,6 +61,7 @@ class TestCommon : public QObject
     Q_OBJECT
 
 private slots:
+
     void initTestCase() { Navigator::setAnimationsEnabled(false); }
 
     void pushAndPopTellTheScreenBelow()
@@ -172,8 +177,9 @@ private slots:
     void confirmationDialogLeavesClosingToTheAction()
     {
         int ran = 0;
-        ConfirmationDialog dialog(QStringLiteral("عنوان"), QStringLiteral("رسالة"), QStringLiteral("تأكيد"),
-                                  [&](QDialog *) { ++ran; }, nullptr);
+        ConfirmationDialog dialog(
+            QStringLiteral("عنوان"), QStringLiteral("رسالة"), QStringLiteral("تأكيد"), [&](QDialog *) { ++ran; },
+            nullptr);
         dialog.show();
         dialog.confirmButton()->click();
         QCOMPARE(ran, 1);
@@ -362,10 +368,126 @@ private slots:
         QVERIFY(!view.rowModel()->hasMore());
 
         // A first page that fails leaves the list as it was.
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, view.rowModel()->setPagedRows([](int, int) -> Rows {
-            throw std::runtime_error("locked");
-        }));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, view.rowModel()->setPagedRows(
+                                                         [](int, int) -> Rows { throw std::runtime_error("locked"); }));
         QCOMPARE(view.rowModel()->rowCount(), total);
+    }
+
+    // After an edit the user is on the same card at the same height; after a delete the card that
+    // took its place is current and the list has not moved. The card is the one last clicked.
+    void cardListReloadInPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<int>("current"); // its id after the reload, -1 for none
+        QTest::newRow("edited") << "edit" << 41 << 41;
+        QTest::newRow("deleted") << "delete" << 41 << 42;
+        QTest::newRow("last deleted") << "delete" << 199 << 198;
+        QTest::newRow("edited, clicked card scrolled away") << "edit" << 2 << -1;
+    }
+
+    void cardListReloadInPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, clicked);
+        QFETCH(int, current);
+        CardListView view;
+        view.resize(400, 300);
+        view.setCardDelegate(new TestCards(&view));
+        auto rowsWithout = [](int gone, const QString &suffix) {
+            Rows rows;
+            for (int id = 0; id < 200; ++id) {
+                if (id != gone)
+                    rows.append(Row{{"id", id}, {"name", QStringLiteral("طالب %1%2").arg(id).arg(suffix)}});
+            }
+            return rows;
+        };
+        view.rowModel()->setRows(rowsWithout(-1, {}));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar *bar = view.verticalScrollBar();
+        auto topOf = [&view](int row) { return view.visualRect(view.rowModel()->index(row)).top(); };
+        bar->setValue(topOf(clicked) + bar->value() - 130);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          CardDelegate::cardRect(view.visualRect(view.rowModel()->index(clicked))).center());
+        QCOMPARE(view.actedRow(), clicked);
+        if (current < 0)
+            bar->setValue(bar->value() + 1000); // the clicked card is out of view: the first in view counts
+        const int scroll = bar->value();
+        const int firstInView = view.indexAt(QPoint(200, 1)).row();
+        const int firstTop = topOf(firstInView);
+
+        const Rows after =
+            change == QLatin1String("edit") ? rowsWithout(-1, QStringLiteral(" ✎")) : rowsWithout(clicked, {});
+        view.reloadInPlace(QStringLiteral("id"), [&] { view.rowModel()->setRows(after); });
+
+        // The list moves only when it became too short to stay where it was (its last card gone).
+        QCOMPARE(bar->value(), std::min(scroll, bar->maximum()));
+        if (current < 0) {
+            QCOMPARE(view.currentIndex().row(), firstInView);
+            QCOMPARE(topOf(firstInView), firstTop);
+            return;
+        }
+        QCOMPARE(view.rowModel()->rowAt(view.currentIndex().row()).value("id").toInt(), current);
+        QCOMPARE(view.actedRow(), view.currentIndex().row());
+        if (change == QLatin1String("edit"))
+            QCOMPARE(topOf(view.currentIndex().row()), 130);
+    }
+
+    // The busy veil is up and painted when the call returns, the work runs on the next turn of the
+    // event loop under the veil and the wait cursor, and both go after it; a second request while
+    // busy is refused, and a host closed before its turn drops the work and the cursor.
+    void busyStateShowsBeforeTheWorkAndGoesAfter()
+    {
+        struct PaintCount : QObject
+        {
+            int veilPaints = 0;
+
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("busyVeil"))
+                    ++veilPaints;
+                return false;
+            }
+        } paints;
+
+        qApp->installEventFilter(&paints);
+        QWidget host;
+        host.resize(500, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        bool ran = false;
+        bool veilDuringWork = false;
+        bool waitCursorDuringWork = false;
+        QVERIFY(runWhenBusyShown(&host, [&] {
+            ran = true;
+            veilDuringWork = busyVeil(&host) && busyVeil(&host)->isVisible();
+            waitCursorDuringWork =
+                QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        }));
+        QWidget *veil = busyVeil(&host);
+        QVERIFY(veil && veil->isVisible());
+        QCOMPARE(veil->geometry(), host.rect());
+        QCOMPARE(veil->findChild<QLabel *>(QStringLiteral("busyText"))->text(), QStringLiteral("جار التحميل…"));
+        QVERIFY(paints.veilPaints > 0);
+        QVERIFY(!ran);
+        QVERIFY(!runWhenBusyShown(&host, [] { QFAIL("a second request while busy ran"); }));
+
+        QTRY_VERIFY(ran);
+        QVERIFY(veilDuringWork);
+        QVERIFY(waitCursorDuringWork);
+        QVERIFY(!busyVeil(&host));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        qApp->removeEventFilter(&paints);
+
+        auto *closing = new QWidget;
+        bool closedRan = false;
+        QVERIFY(runWhenBusyShown(closing, [&] { closedRan = true; }));
+        delete closing;
+        QCoreApplication::processEvents();
+        QVERIFY(!closedRan);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void bottomSheetClosesOnTheShade()

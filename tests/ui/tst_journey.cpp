@@ -1,4 +1,3 @@
-#include "text/Bidi.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "attendance/Attendance_Manage.h"
@@ -22,6 +21,7 @@
 #include "state/Attendance_Provider.h"
 #include "state/Providers.h"
 #include "students/Student_Manage.h"
+#include "text/Bidi.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -174,7 +174,9 @@ struct Program
         if (!button)
             return nullptr;
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-        return navigator()->depth() == depth + 1 ? qobject_cast<T *>(topScreen()) : nullptr;
+        // A document is built behind the busy state before its preview comes.
+        const bool pushed = QTest::qWaitFor([this, depth] { return navigator()->depth() == depth + 1; });
+        return pushed ? qobject_cast<T *>(topScreen()) : nullptr;
     }
 
     // Leaves the top screen as a user would and checks that the screen it came from is back, and

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 #include <ctime>
@@ -203,7 +204,7 @@ private slots:
     {
         Frame frame;
         setDialogHook([](QDialog *dialog) { dialog->accept(); }); // not subscribed: go on
-        auto *form = new Pay_Add("999", "1"); // no such student: the insert is refused
+        auto *form = new Pay_Add("999", "1");                     // no such student: the insert is refused
         SlideRightRoute(form);
         QVERIFY(!form->findChild<QComboBox *>("cycleBox")->isVisible());
         QVERIFY(!form->findChild<QComboBox *>("studentBox")->isVisible());
@@ -314,6 +315,38 @@ private slots:
         QCOMPARE(payCount(), 1);
     }
 
+    // Deep in a long (paged) list, a payment deleted from its details: back on the list, nothing
+    // has moved and the next payment, now in its place, is current.
+    void listKeepsItsPlaceAfterADelete()
+    {
+        DatabaseManager &db = DatabaseManager::instance();
+        for (int i = 0; i < 150; ++i)
+            db.insertPay(1, 1, 100 + i, "د.ع", "نقداً", "2024-2025");
+        Frame frame;
+        auto *screen = new Pay;
+        SlideRightRoute(screen);
+        CardListView *list = screen->list();
+        while (list->rowModel()->rowCount() <= 100)
+            list->rowModel()->readMore();
+        const int row = 100;
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(list->visualRect(list->model()->index(row, 0)).top() + bar->value() - 90);
+        const int scroll = bar->value();
+        const qint64 next = list->rowModel()->rowAt(row + 1).value("pay_id").toLongLong();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          CardDelegate::cardRect(list->visualRect(list->model()->index(row, 0))).center());
+        auto *details = frame.top<PayDetails>();
+        QVERIFY(details);
+
+        details->findChild<QPushButton *>("deleteButton")->click();
+        BottomSheet::openOn(details)->findChild<QPushButton *>("deleteNowButton")->click();
+        QTRY_COMPARE(frame.top<Pay>(), screen);
+        QCOMPARE(bar->value(), scroll);
+        QCOMPARE(list->currentIndex().row(), row);
+        QCOMPARE(list->rowModel()->rowAt(row).value("pay_id").toLongLong(), next);
+        QCOMPARE(list->visualRect(list->model()->index(row, 0)).top(), 90);
+    }
+
     void failedDeleteLeavesSheetAndDetailsOpen()
     {
         DatabaseManager &db = DatabaseManager::instance();
@@ -341,7 +374,7 @@ private slots:
         auto *details = new PayDetails(*DatabaseManager::instance().getPaymentDetails(payId));
         SlideRightRoute(details);
         details->findChild<QPushButton *>("printButton")->click();
-        QCOMPARE(popupText(), kSettingsMissingMessage);
+        QTRY_COMPARE(popupText(), kSettingsMissingMessage);
         QCOMPARE(frame.top<PayDetails>(), details);
     }
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "common/BottomSheet.h"
+#include "common/BusyState.h"
 #include "common/CardList.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
@@ -32,6 +33,12 @@ namespace {
 QString popupText()
 {
     return MessagePopup::current() ? MessagePopup::current()->text() : QString();
+}
+
+// Reads and documents wait behind the screen's busy state; this lets them run.
+bool settled(QWidget *screen)
+{
+    return QTest::qWaitFor([screen] { return !busyVeil(screen); });
 }
 
 void saveSettings()
@@ -160,9 +167,14 @@ private slots:
         create->click();
         QCOMPARE(popupText(), QStringLiteral("لا توجد بيانات"));
         screen->findChild<QPushButton *>(QStringLiteral("dailyButton"))->click();
+        QVERIFY(settled(screen));
         QVERIFY(screen->rows().isEmpty());
 
+        // The read waits until the screen shows that it is busy, and the busy state goes after it.
         screen->findChild<QPushButton *>(QStringLiteral("allButton"))->click();
+        QVERIFY(busyVeil(screen) && busyVeil(screen)->isVisible());
+        QVERIFY(screen->rows().isEmpty());
+        QVERIFY(settled(screen));
         QCOMPARE(screen->rows().size(), 30);
         const TableData table = attendanceReportTable(screen->rows());
         QCOMPARE(table.rows.first(), (QStringList{"1", "علي", "فيزياء", "2025-01-30", "2:05:09 PM", "الخميس"}));
@@ -171,11 +183,15 @@ private slots:
 
         // Without the institute's details nothing is printed.
         create->click();
+        QVERIFY(settled(screen));
         QCOMPARE(popupText(), kSettingsMissingMessage);
         QCOMPARE(m_navigator->depth(), 2);
 
         saveSettings();
         create->click();
+        QVERIFY(busyVeil(screen) && busyVeil(screen)->isVisible());
+        QCOMPARE(m_navigator->depth(), 2);
+        QVERIFY(settled(screen));
         QCOMPARE(m_navigator->depth(), 3);
         auto *preview = qobject_cast<ShowPDF *>(Route::of(m_navigator->top())->screen());
         QVERIFY(preview);
@@ -249,6 +265,7 @@ private slots:
         QCOMPARE(screen->lectures().size(), 2);
 
         screen->chooseLecture(1); // the physics lecture (newest first)
+        QVERIFY(settled(screen));
         QVERIFY(screen->lectureChosen());
         QCOMPARE(screen->rows().size(), 2);
         QCOMPARE(screen->rows().first().value(QStringLiteral("stud_name")).toString(), QStringLiteral("زينب"));
@@ -258,9 +275,11 @@ private slots:
         QCOMPARE(screen->lastDate(), QStringLiteral("2025-01-12"));
 
         screen->findChild<QToolButton *>(QStringLiteral("printButton"))->click();
+        QVERIFY(settled(screen));
         QCOMPARE(popupText(), kSettingsMissingMessage);
         saveSettings();
         screen->findChild<QToolButton *>(QStringLiteral("printButton"))->click();
+        QVERIFY(settled(screen));
         auto *preview = qobject_cast<ShowPDF *>(Route::of(m_navigator->top())->screen());
         QVERIFY(preview);
         QCOMPARE(preview->fileName(), listOffline::titleOf(3) + QStringLiteral("_[A]_صباحي_TotalStudent.pdf"));
@@ -296,6 +315,7 @@ private slots:
         emit shifts->activated(1);
         QCOMPARE(screen->lectures().size(), 1);
         screen->chooseLecture(0);
+        QVERIFY(settled(screen));
         QCOMPARE(screen->shift(), QStringLiteral("مسائي"));
         QCOMPARE(screen->rows().size(), 1);
         // No attendance among these students: no period on the print.

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "common/BottomSheet.h"
+#include "common/BusyState.h"
 #include "common/CardList.h"
 #include "common/CardReaderListener.h"
 #include "common/Dialogs.h"
@@ -255,6 +256,7 @@ private slots:
         }
         const int depth = w.navigator->depth();
         triggerMenu(screen, QStringLiteral("print"));
+        QTRY_VERIFY(!busyVeil(screen));
         if (message.isEmpty()) {
             QVERIFY2(w.navigator->depth() == depth + 1, qPrintable(popupText()));
             auto *preview = qobject_cast<Route *>(w.navigator->top())->screen();

@@ -31,6 +31,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSoundEffect>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -452,6 +453,10 @@ void Attendance_Manage::redrawPresent()
     // Only a new load touches the model: a card read notifies several times.
     if (rows.constData() != m_shownRows.constData() || rows.size() != m_shownRows.size() ||
         p.attendanceDay() != m_shownDay) {
+        // The same day's list read again (a delete, a card read) keeps the user on their card,
+        // unless they are at the top, where the newest reads come in.
+        const bool keepPlace = p.attendanceDay() == m_shownDay && !m_shownRows.isEmpty() &&
+                               (m_presentList->verticalScrollBar()->value() > 0 || rows.size() < m_shownRows.size());
         m_shownRows = rows;
         m_shownDay = p.attendanceDay();
         QList<QVariantMap> shown = rows;
@@ -459,7 +464,11 @@ void Attendance_Manage::redrawPresent()
             shown.first().insert(PresentDelegate::kFirstKey, true);
         m_presentDelegate->setDay(p.attendanceDay());
         m_presentDelegate->setShift(p.study());
-        m_presentList->rowModel()->setRows(std::move(shown));
+        auto fill = [this, &shown] { m_presentList->rowModel()->setRows(std::move(shown)); };
+        if (keepPlace)
+            m_presentList->reloadInPlace(QStringLiteral("a_id"), fill);
+        else
+            fill();
     }
     QWidget *page = m_presentList;
     if (p.busy() || p.totalLoading())

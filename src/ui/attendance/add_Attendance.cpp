@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -179,9 +178,7 @@ void add_Attendance::toggleStudent(int row)
         if (rows[i].value(kChosenKey).toBool() != chosen)
             rows[i].insert(kChosenKey, chosen);
     }
-    const int scroll = m_list->verticalScrollBar()->value();
-    model->setRows(std::move(rows));
-    m_list->verticalScrollBar()->setValue(scroll);
+    m_list->reloadInPlace(QStringLiteral("stud_id"), [model, &rows] { model->setRows(std::move(rows)); });
 }
 
 void add_Attendance::addAttendance()
@@ -204,9 +201,8 @@ void add_Attendance::addAttendance()
     if (!outcome.message.isEmpty())
         showMessage(outcome.message, this);
     if (outcome.recorded()) {
-        const int scroll = m_list->verticalScrollBar()->value();
-        getData();
-        m_list->verticalScrollBar()->setValue(scroll);
+        // The student recorded leaves the list; the next one takes their place.
+        m_list->reloadInPlace(QStringLiteral("stud_id"), [this] { getData(); });
     }
     m_recording = false;
     showRows();

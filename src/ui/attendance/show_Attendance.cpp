@@ -186,7 +186,7 @@ void show_Attendance::deleteRow(int row)
             showMessage(QStringLiteral("لم يتم حذف بنجاح"), this);
             return false;
         }
-        getData();
+        m_list->reloadInPlace(QStringLiteral("a_id"), [this] { getData(); });
         showMessage(QStringLiteral("تم الحذف بنجاح"), this);
         return true;
     });
@@ -203,12 +203,7 @@ void show_Attendance::printList()
     sheet.classTitle = m_classTitle;
     sheet.study = m_study;
     sheet.coursePeriod = m_coursePeriod;
-    const PrintOutcome outcome = printAttendance(m_list->rowModel()->rows(), sheet);
-    if (!outcome.ok()) {
-        showMessage(outcome.message(), this);
-        return;
-    }
-    SlideRightRoute(new ShowPDF(outcome));
+    openPrintPreview(this, [rows = m_list->rowModel()->rows(), sheet] { return printAttendance(rows, sheet); });
 }
 
 } // namespace calvetra

@@ -245,13 +245,11 @@ QString AuditLog::filterLine() const
 
 void AuditLog::printList()
 {
-    const Rows &records = m_list->rowModel()->allRows();
-    if (records.isEmpty())
+    // No first page, no records at all.
+    if (m_list->rowModel()->rowCount() == 0)
         return showMessage(QStringLiteral("لا توجد عمليات للطباعة"), this);
-    const PrintOutcome outcome = printAuditLog(records, filterLine());
-    if (!outcome.ok())
-        return showMessage(outcome.message(), this);
-    SlideRightRoute(new ShowPDF(outcome));
+    // Reading the pages not read yet is part of the wait.
+    openPrintPreview(this, [this, line = filterLine()] { return printAuditLog(m_list->rowModel()->allRows(), line); });
 }
 
 } // namespace calvetra

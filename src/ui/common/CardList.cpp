@@ -177,6 +177,7 @@ CardListView::CardListView(QWidget *parent)
     connect(m_longPress, &QTimer::timeout, this, [this] {
         if (m_pressRow >= 0 && !m_drag.isDragging()) {
             m_longPressed = true;
+            m_actedRow = m_pressRow;
             emit cardLongPressed(m_pressRow);
         }
     });
@@ -214,6 +215,7 @@ ListPosition CardListView::position(const QString &keyColumn, int row) const
         row = indexAt(QPoint(viewport()->width() / 2, 1)).row();
     if (inView(row)) {
         position.key = m_model->rowAt(row).value(keyColumn);
+        position.keyRow = row;
         position.keyTop = visualRect(m_model->index(row)).top();
     }
     return position;
@@ -238,11 +240,23 @@ void CardListView::restorePosition(const ListPosition &position, const QString &
     }
     if (row < 0) {
         bar->setValue(position.scroll);
+        // The card that moved up into the gone card's place, or the one before when it was last.
+        if (position.keyRow >= 0 && m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(std::min(position.keyRow, m_model->rowCount() - 1)));
+        m_actedRow = currentIndex().row();
         return;
     }
     setCurrentIndex(m_model->index(row));
     const int top = visualRect(m_model->index(row)).top() + bar->value();
     bar->setValue(top - position.keyTop);
+    m_actedRow = row;
+}
+
+void CardListView::reloadInPlace(const QString &keyColumn, const std::function<void()> &read)
+{
+    const ListPosition kept = position(keyColumn, m_actedRow);
+    read();
+    restorePosition(kept, keyColumn);
 }
 
 void CardListView::mousePressEvent(QMouseEvent *event)
@@ -280,6 +294,7 @@ void CardListView::mouseReleaseEvent(QMouseEvent *event)
     const QString button = hitTest(event->position().toPoint(), &row);
     if (row < 0 || row != m_pressRow)
         return;
+    m_actedRow = row;
     if (!button.isEmpty())
         emit buttonClicked(button, row);
     else

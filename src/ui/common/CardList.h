@@ -31,9 +31,12 @@ public:
     // Long lists: the first page is read at once and the next ones as the list is scrolled towards
     // its end, each twice the last up to a limit, so opening and scrolling never read the whole list.
     void setPagedRows(PageReader read);
+
     // The rows read so far.
     const Rows &rows() const { return m_rows; }
+
     const Row &rowAt(int index) const { return m_rows.at(index); }
+
     // Every row, reading the pages not read yet (for printing the whole list).
     const Rows &allRows();
 
@@ -89,11 +92,12 @@ public:
 };
 
 // Where a reader was in a list: the scroll offset, and the card they were on (by a key column's
-// value) with its distance from the top of the view.
+// value) with its place in the list and its distance from the top of the view.
 struct ListPosition
 {
     int scroll = 0;
     QVariant key;
+    int keyRow = -1;
     int keyTop = 0;
 };
 
@@ -107,7 +111,9 @@ public:
     explicit CardListView(QWidget *parent = nullptr);
 
     void setCardDelegate(CardDelegate *delegate);
+
     RowListModel *rowModel() const { return m_model; }
+
     QRect visualRect(const QModelIndex &index) const override;
 
     // Where a click at `pos` (viewport coordinates) would land: a button id, "" for the card itself.
@@ -117,8 +123,16 @@ public:
     // view (the one just acted on), else the first card in view.
     ListPosition position(const QString &keyColumn, int row = -1) const;
     // Puts the same card at the same height again and makes it current; when it has gone (deleted),
-    // the scroll offset is kept so the next card takes its place. Reads further pages as needed.
+    // the scroll offset is kept and the card that took its place becomes current. Reads further
+    // pages as needed.
     void restorePosition(const ListPosition &position, const QString &keyColumn);
+    // Reads the rows again through `read` (which fills the model) and brings the reader back to
+    // where they were: the card last clicked, pressed or acted on when it is still in view, else
+    // the first card in view. `keyColumn` names each row.
+    void reloadInPlace(const QString &keyColumn, const std::function<void()> &read);
+
+    // The card last clicked, pressed or acted on; -1 when none.
+    int actedRow() const { return m_actedRow; }
 
 signals:
     void buttonClicked(const QString &id, int row);
@@ -136,6 +150,7 @@ private:
     QTimer *m_longPress;
     DragScroll m_drag;
     int m_pressRow = -1;
+    int m_actedRow = -1;
     bool m_longPressed = false;
     bool m_readAheadQueued = false;
 };

@@ -2,6 +2,9 @@
 
 #include "app/Paths.h"
 #include "common/AppBar.h"
+#include "common/BusyState.h"
+#include "common/MessagePopup.h"
+#include "common/Navigator.h"
 #include "common/PlainLabel.h"
 #include "text/SafeFileName.h"
 
@@ -202,6 +205,16 @@ bool ShowPDF::save()
     const bool written = file.open(QIODevice::WriteOnly) && file.write(m_bytes) == m_bytes.size() && file.commit();
     setStatus(written ? QStringLiteral("تم حفظ الملف") : QStringLiteral("تعذر حفظ الملف"));
     return written;
+}
+
+bool openPrintPreview(QWidget *from, std::function<PrintOutcome()> build)
+{
+    return runWhenBusyShown(from, [from, build = std::move(build)] {
+        const PrintOutcome outcome = build();
+        if (!outcome.ok())
+            return showMessage(outcome.message(), from);
+        SlideRightRoute(new ShowPDF(outcome));
+    });
 }
 
 } // namespace calvetra

@@ -23,6 +23,7 @@ namespace calvetra {
 //     if (!outcome.ok())
 //         return showMessage(outcome.message(), this);
 //     auto *preview = new ShowPDF(outcome);   // then push it like any other screen
+// or, for a document built from a screen, openPrintPreview below.
 class ShowPDF : public QWidget
 {
     Q_OBJECT
@@ -72,5 +73,10 @@ private:
     QComboBox *m_paperBox;
     QLabel *m_status;
 };
+
+// Builds a document behind the busy state of `from` (it can take a while on a big institute) and
+// pushes its preview; a failure is told on `from`. `build` runs later, so it holds copies of what it
+// prints. False when `from` is already busy.
+bool openPrintPreview(QWidget *from, std::function<PrintOutcome()> build);
 
 } // namespace calvetra

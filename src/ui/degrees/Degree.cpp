@@ -139,8 +139,10 @@ void Degree::redraw()
 {
     const Degree_Provider &holder = providers::degree();
     const bool loading = holder.isLoadingDegree();
+    // After an edit or a delete the user stays on the card they were on.
     if (m_list->rowModel()->rows() != holder.dataDegree())
-        m_list->rowModel()->setRows(holder.dataDegree());
+        m_list->reloadInPlace(QStringLiteral("degree_id"),
+                              [this, &holder] { m_list->rowModel()->setRows(holder.dataDegree()); });
     else
         m_list->viewport()->update();
     m_progress->setVisible(loading);

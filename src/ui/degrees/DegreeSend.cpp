@@ -286,7 +286,7 @@ void DegreeSend::redraw()
     const bool loading = holder.isLoadingDegreeSend();
     const Rows &rows = holder.dataDegreeSend();
     if (m_list->rowModel()->rows() != rows)
-        m_list->rowModel()->setRows(rows);
+        m_list->reloadInPlace(QStringLiteral("stud_id"), [this, &rows] { m_list->rowModel()->setRows(rows); });
     m_progress->setVisible(loading);
     m_empty->setVisible(!loading && rows.isEmpty());
     m_list->setVisible(!loading && !rows.isEmpty());

@@ -51,7 +51,7 @@ Pay::Pay(const QString &studentId, QWidget *parent)
     cashier->setCursor(Qt::PointingHandCursor);
     connect(cashier, &QPushButton::clicked, this, &Pay::openCashier);
     bar->actionsLayout()->addWidget(cashier);
-    bar->addRefreshAction([this] { getData(); });
+    bar->addRefreshAction([this] { reloadInPlace(); });
     layout->addWidget(bar);
 
     m_list->setCardDelegate(new PaymentCard(m_list));
@@ -83,6 +83,11 @@ void Pay::getData()
     m_body->showState(false);
 }
 
+void Pay::reloadInPlace()
+{
+    m_list->reloadInPlace(QStringLiteral("pay_id"), [this] { getData(); });
+}
+
 void Pay::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -95,19 +100,19 @@ void Pay::openDetails(int row)
     if (row < 0 || row >= m_list->rowModel()->rowCount())
         return;
     Route *route = SlideRightRoute(new PayDetails(m_list->rowModel()->rowAt(row)));
-    connect(route, &Route::closed, this, &Pay::getData);
+    connect(route, &Route::closed, this, &Pay::reloadInPlace);
 }
 
 void Pay::openAdd()
 {
     Route *route = SlideRightRoute(new Pay_Add(m_studentId));
-    connect(route, &Route::closed, this, &Pay::getData);
+    connect(route, &Route::closed, this, &Pay::reloadInPlace);
 }
 
 void Pay::openCashier()
 {
     Route *route = SlideRightRoute(new Cashier);
-    connect(route, &Route::closed, this, &Pay::getData);
+    connect(route, &Route::closed, this, &Pay::reloadInPlace);
 }
 
 void Pay::openCheck()

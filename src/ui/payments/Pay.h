@@ -22,8 +22,11 @@ public:
 
     CardListView *list() const { return m_list; }
 
-    // Reloads the list (also the refresh action).
+    // Reads the list from the start.
     void getData();
+    // Reads it again and comes back to the card the user was on (the refresh action, and the
+    // return from a payment's details, the payment form or the cashier).
+    void reloadInPlace();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -152,12 +152,7 @@ void PayDetails::deletePay(QPushButton *button)
 
 void PayDetails::printReceipt()
 {
-    const PrintOutcome outcome = calvetra::printReceipt(m_payment);
-    if (!outcome.ok()) {
-        showMessage(outcome.message(), this);
-        return;
-    }
-    SlideRightRoute(new ShowPDF(outcome));
+    openPrintPreview(this, [payment = m_payment] { return calvetra::printReceipt(payment); });
 }
 
 } // namespace calvetra

@@ -167,12 +167,9 @@ void Till::getData()
 
 void Till::print()
 {
-    const PrintOutcome outcome = printTill(m_payments, m_totals, m_first, m_last);
-    if (!outcome.ok()) {
-        showMessage(outcome.message(), this);
-        return;
-    }
-    SlideRightRoute(new ShowPDF(outcome));
+    openPrintPreview(this, [payments = m_payments, totals = m_totals, first = m_first, last = m_last] {
+        return printTill(payments, totals, first, last);
+    });
 }
 
 } // namespace calvetra

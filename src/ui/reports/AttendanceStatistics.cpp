@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/BottomSheet.h"
+#include "common/BusyState.h"
 #include "common/CardList.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
@@ -207,8 +208,6 @@ AttendanceStatistics::AttendanceStatistics(QWidget *parent)
     info->addWidget(infoRule);
     body->addWidget(m_lectureInfo);
 
-    auto *busy = new ProgressIndicator;
-    m_listStack->addWidget(busy);
     auto *empty = plainLabel(QStringLiteral("لايوجد طالب في هذا الصف"));
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
@@ -230,13 +229,22 @@ QString AttendanceStatistics::sectionsText() const
 
 void AttendanceStatistics::getData()
 {
-    m_loading = true;
-    m_listStack->setCurrentIndex(0);
     bool levelOk = false;
-    const int classId = m_classId.toInt(&levelOk);
+    m_classId.toInt(&levelOk);
     bool lectureOk = false;
-    const int lectureId = m_lectureId.toInt(&lectureOk);
-    if (levelOk && lectureOk) {
+    m_lectureId.toInt(&lectureOk);
+    if (!levelOk || !lectureOk) {
+        redraw();
+        return;
+    }
+    // A whole class over a whole course: the screen says it is busy before it reads. Asked again
+    // before the read had its turn, the one read takes the latest choices. "No student" is not
+    // said before the read has answered.
+    if (m_rows.isEmpty())
+        m_listStack->setCurrentWidget(m_list);
+    runWhenBusyShown(this, [this] {
+        const int classId = m_classId.toInt();
+        const int lectureId = m_lectureId.toInt();
         DatabaseManager &store = DatabaseManager::instance();
         try {
             m_rows = store.fetchAttendanceStats(classId, m_sections, lectureId, m_shift);
@@ -248,9 +256,8 @@ void AttendanceStatistics::getData()
         } catch (const std::exception &) {
             // What was loaded before the failure stays.
         }
-    }
-    m_loading = false;
-    redraw();
+        redraw();
+    });
 }
 
 void AttendanceStatistics::getLectures()
@@ -279,7 +286,7 @@ void AttendanceStatistics::redraw()
     }
 
     m_list->rowModel()->setRows(m_rows);
-    m_listStack->setCurrentIndex(m_loading ? 0 : m_rows.isEmpty() ? 1 : 2);
+    m_listStack->setCurrentIndex(m_rows.isEmpty() ? 0 : 1);
 }
 
 void AttendanceStatistics::clearChoices()
@@ -457,10 +464,8 @@ void AttendanceStatistics::print()
     heading.subject = m_subjectTitle;
     heading.firstDate = m_firstDate;
     heading.lastDate = m_lastDate;
-    const PrintOutcome outcome = printStatistics(m_rows, m_studyDays, heading);
-    if (!outcome.ok())
-        return showMessage(outcome.message(), this);
-    SlideRightRoute(new ShowPDF(outcome));
+    openPrintPreview(this,
+                     [rows = m_rows, days = m_studyDays, heading] { return printStatistics(rows, days, heading); });
 }
 
 } // namespace calvetra

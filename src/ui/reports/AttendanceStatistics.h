@@ -60,7 +60,6 @@ private:
 
     Rows m_rows;
     Rows m_lectures;
-    bool m_loading = true;
     QString m_classId;
     QString m_classTitle;
     QString m_shift = QStringLiteral("صباحي");

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "common/AppBar.h"
+#include "common/BusyState.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/Pickers.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -59,7 +59,6 @@ reportGet::reportGet(const QString &studentId, const QString &studentName, const
     , m_classTitle(classTitle)
     , m_label(plainLabel(this))
     , m_calendar(new QCalendarWidget(this))
-    , m_action(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("reportGet"));
     auto *layout = new QVBoxLayout(this);
@@ -125,17 +124,12 @@ reportGet::reportGet(const QString &studentId, const QString &studentName, const
     }
     body->addLayout(buttons);
 
-    auto *busy = new ProgressIndicator;
-    m_action->addWidget(busy);
-    auto *create = new QPushButton(QStringLiteral("انشاء تقرير"));
+    auto *create = new QPushButton(QStringLiteral("انشاء تقرير"), this);
     create->setObjectName(QStringLiteral("createReportButton"));
     create->setProperty("raised", true);
     create->setMinimumHeight(40);
     connect(create, &QPushButton::clicked, this, &reportGet::createReport);
-    m_action->addWidget(create);
-    m_action->setCurrentIndex(1);
-    m_action->setFixedHeight(48);
-    body->addWidget(m_action);
+    body->addWidget(create);
 
     auto *level = plainLabel(QStringLiteral("المرحلة: ") + classTitle, this);
     level->setObjectName(QStringLiteral("levelText"));
@@ -184,16 +178,16 @@ void reportGet::getData()
 {
     if (!m_start.isValid())
         return;
-    m_loading = true;
-    m_action->setCurrentIndex(0);
-    try {
-        m_rows = DatabaseManager::instance().getStudentAttendanceInRange(m_lectureId, m_end.toString(kDayPattern),
-                                                                         m_start.toString(kDayPattern), m_studentId);
-    } catch (const std::exception &) {
-        // The rows of the last period stay.
-    }
-    m_loading = false;
-    m_action->setCurrentIndex(1);
+    // Years of a student's lectures ("الكل"): the screen says it is busy before it reads. Asked
+    // again before the read had its turn, the one read takes the latest period.
+    runWhenBusyShown(this, [this] {
+        try {
+            m_rows = DatabaseManager::instance().getStudentAttendanceInRange(
+                m_lectureId, m_end.toString(kDayPattern), m_start.toString(kDayPattern), m_studentId);
+        } catch (const std::exception &) {
+            // The rows of the last period stay.
+        }
+    });
 }
 
 void reportGet::highlight(const QDate &start, const QDate &end)
@@ -214,10 +208,9 @@ void reportGet::createReport()
 {
     if (m_rows.isEmpty())
         return showMessage(QStringLiteral("لا توجد بيانات"), this);
-    const PrintOutcome outcome = printAttendanceReport(m_rows, m_studentName, m_periodLabel);
-    if (!outcome.ok())
-        return showMessage(outcome.message(), this);
-    SlideRightRoute(new ShowPDF(outcome));
+    openPrintPreview(this, [rows = m_rows, name = m_studentName, period = m_periodLabel] {
+        return printAttendanceReport(rows, name, period);
+    });
 }
 
 } // namespace calvetra

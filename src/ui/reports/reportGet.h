@@ -8,7 +8,6 @@
 class QCalendarWidget;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace calvetra {
 
@@ -52,7 +51,6 @@ private:
     QString m_classTitle;
 
     Rows m_rows;
-    bool m_loading = false;
     QString m_periodLabel;
     QDate m_start;
     QDate m_end;
@@ -62,7 +60,6 @@ private:
 
     QLabel *m_label;
     QCalendarWidget *m_calendar;
-    QStackedWidget *m_action;
 };
 
 } // namespace calvetra

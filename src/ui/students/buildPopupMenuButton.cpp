@@ -22,10 +22,8 @@ void runStudentMenuEntry(QWidget *context, const QString &value, const StudentMe
             return showMessage(QStringLiteral("لا توجد بيانات لطباعتها"), context);
         if (state.levelTitle.isEmpty())
             return showMessage(QStringLiteral("أختر المرحلة والدراسة وكلاس اولاً ثم اطبع"), context);
-        const PrintOutcome outcome = printTable(rows, state.shift, state.section, state.levelTitle);
-        if (!outcome.ok())
-            return showMessage(outcome.message(), context);
-        SlideRightRoute(new ShowPDF(outcome));
+        openPrintPreview(context,
+                         [rows, state] { return printTable(rows, state.shift, state.section, state.levelTitle); });
     } else if (value == QLatin1String("importExcel")) {
         Route *route = SlideRightRoute(new Import_Excel_Data);
         if (route && reload)
