@@ -194,8 +194,11 @@ private slots:
             "INSERT INTO degree_send (student, degree, toNumber) SELECT student, degree, 'x' FROM degree_send",
             "UPDATE student SET class = 2 WHERE stud_id % 5 = 0",
             "INSERT INTO degree (title, course, state) VALUES ('فارغة', 1, 0), ('بلا محاضرة', 9999, 1)",
+            "UPDATE pay SET cycles = 'x' || cycles WHERE pay_id % 19 = 0",
+            "UPDATE pay SET cycles = cycles + 0.5 WHERE pay_id % 23 = 0",
             "DELETE FROM pay",
         };
+        const QString paidTotal = QStringLiteral("SELECT SUM(money) AS total FROM pay");
         for (const char *sql : roughen) {
             db.exec(sql);
             for (const auto &[kind, statement] :
@@ -205,6 +208,17 @@ private slots:
                 const Rows expected = DatabaseManager::_toList(query);
                 const Rows walked = dashboardRows(db, kind, QDate(2025, 1, 15));
                 QVERIFY2(walked == expected, qPrintable(kind + QStringLiteral(" after ") + QString::fromUtf8(sql)));
+            }
+            // The home screen walks the money in two halves of the cycles on two connections.
+            const QStringList money{QStringLiteral("PayAll"), QStringLiteral("Earnings"),
+                                    QStringLiteral("requiredEarnings")};
+            const DashboardAnswer halves = computeDashboard(file, money, QDate(2025, 1, 15));
+            QVERIFY2(halves.error.isEmpty(), qPrintable(halves.error));
+            for (const auto &[kind, statement] :
+                 {std::pair{money[0], paidTotal}, std::pair{money[1], earnings}, std::pair{money[2], owed}}) {
+                SQLite::Statement query(db, statement.toStdString());
+                QVERIFY2(halves.rows.value(kind) == DatabaseManager::_toList(query),
+                         qPrintable(kind + QStringLiteral(" in halves after ") + QString::fromUtf8(sql)));
             }
         }
     }

@@ -184,7 +184,7 @@ private slots:
                    "VALUES (3, 1, 5000, 'د.ع', 'نقدي', '2025', '2025-01-15 09:00:00')");
         DashboardCache &cache = DashboardCache::shared();
         const DashboardRequest dropped = cache.plan(store().database(), store().databasePath(), today);
-        QVERIFY(!dropped.paidWhole && !dropped.owedWhole);
+        QVERIFY(!dropped.moneyWhole);
         QCOMPARE(dropped.cycles, (std::vector<int64_t>{1}));
 
         test::exec("INSERT INTO subscribe (student, cycles) VALUES (2, 3)");
@@ -196,7 +196,7 @@ private slots:
 
         // Another month sums the payments whole; the debts still start from what was kept.
         const DashboardRequest nextMonth = cache.plan(store().database(), store().databasePath(), QDate(2025, 2, 1));
-        QVERIFY(nextMonth.paidWhole);
+        QVERIFY(nextMonth.moneyWhole);
     }
 
     void aFailureKeepsWhatCameBefore()

@@ -334,7 +334,7 @@ private slots:
         QCOMPARE(test::databaseBytes(m_docs->databaseFile()), before);
     }
 
-    void olderAttendanceIndexIsReplacedOnOpen()
+    void olderIndexesAreReplacedOnOpen()
     {
         DatabaseManager::instance().database();
         DatabaseManager::instance().close();
@@ -342,10 +342,17 @@ private slots:
             SQLite::Database db(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE);
             db.exec("DROP INDEX idx_attendance_course_date_user");
             db.exec("CREATE INDEX idx_attendance_course_date ON attendance (course, date)");
+            db.exec("DROP INDEX idx_pay_cycles_student_currency_date_money");
+            db.exec("CREATE INDEX idx_pay_cycles_currency_date_money ON pay (cycles, currency, date, money)");
         }
         DatabaseManager::instance().database();
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_attendance_course_date'"), 0);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_attendance_course_date_user'"), 1);
+        for (const auto &[old, wider] :
+             {std::pair{"idx_attendance_course_date", "idx_attendance_course_date_user"},
+              std::pair{"idx_pay_cycles_currency_date_money", "idx_pay_cycles_student_currency_date_money"}}) {
+            QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(old)), 0);
+            QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(wider)),
+                     1);
+        }
     }
 
     void filesThatAreNotAnInstituteAreRefusedUntouched_data()

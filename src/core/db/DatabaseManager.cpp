@@ -194,13 +194,16 @@ const char *const kCreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_pay_date ON pay (date, pay_id, student, cycles)",
     "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_money ON pay (cycles, student, money)",
     "CREATE INDEX IF NOT EXISTS idx_subscribe_date ON subscribe (date)",
-    "CREATE INDEX IF NOT EXISTS idx_pay_cycles_currency_date_money ON pay (cycles, currency, date, money)",
+    // The home screen's payments and debts, in one walk.
+    "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_currency_date_money ON pay (cycles, student, currency, date, "
+    "money)",
     "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_student ON degree_send (degree, student)",
 };
 
 // Indexes of older files that a wider one above now serves.
 const char *const kDropIndexes[] = {
     "DROP INDEX IF EXISTS idx_attendance_course_date",
+    "DROP INDEX IF EXISTS idx_pay_cycles_currency_date_money",
 };
 
 void log(const QString &line)

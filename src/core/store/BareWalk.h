@@ -51,6 +51,10 @@ public:
 
     int type(int column) const { return sqlite3_column_type(m_statement, column); }
 
+    // The column's value, to read with sqlite3_value_*: one call into the statement where type and
+    // value would take two. Valid until the next step; hold the connection (HeldConnection) while reading it.
+    sqlite3_value *value(int column) const { return sqlite3_column_value(m_statement, column); }
+
     bool whole(int column) const { return type(column) == SQLITE_INTEGER; }
 
     int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
@@ -85,6 +89,27 @@ public:
 
 private:
     sqlite3_stmt *m_statement = nullptr;
+};
+
+// Holds a connection's own (recursive) mutex for a walk, which makes values read through
+// sqlite3_value_* safe where another thread may use the connection; nothing on a connection opened
+// without a mutex.
+class HeldConnection
+{
+public:
+    explicit HeldConnection(sqlite3 *db)
+        : m_mutex(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+
+    ~HeldConnection() { sqlite3_mutex_leave(m_mutex); }
+
+    HeldConnection(const HeldConnection &) = delete;
+    HeldConnection &operator=(const HeldConnection &) = delete;
+
+private:
+    sqlite3_mutex *m_mutex;
 };
 
 // Values by whole-number id, read once and looked up many times: an array when the ids are dense

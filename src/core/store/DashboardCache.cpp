@@ -5,6 +5,9 @@
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
@@ -117,48 +120,35 @@ const QString kOwed = QStringLiteral("requiredEarnings");
 // More cycles than this to sum again cost more than summing them all.
 constexpr size_t kMostCyclesAgain = 300;
 
-// The kinds in order on a read-only connection of its own, in one read transaction so they all
-// see the same commits. The money kinds start from `money` (this lane's part of it).
-DashboardAnswer computeOn(const DashboardRequest &request, const QStringList &kinds, DashboardMoney *money)
+bool isMoney(const QString &kind)
+{
+    return kind == kPaidTotal || kind == kEarnings || kind == kOwed;
+}
+
+// Runs `work` on a read-only connection of its own to `file`, in one read transaction so all it
+// reads sees the same commits.
+DashboardAnswer onOwnConnection(const QString &file,
+                                const std::function<void(SQLite::Database &, DashboardAnswer &)> &work)
 {
     DashboardAnswer answer;
     try {
-        SQLite::Database db(request.file.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
         db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
-        sqlite3 *handle = db.getHandle();
         db.exec("BEGIN");
-        // The payments' total and the earnings are made of the same sums, taken once.
-        bool paidSummed = false;
-        auto sumPaid = [&] {
-            if (std::exchange(paidSummed, true))
-                return;
-            if (request.paidWhole)
-                sumAllPaid(handle, request.today, money);
-            else
-                sumPaidAgain(handle, request.cycles, money);
-        };
-        for (const QString &kind : kinds) {
-            if (kind == kPaidTotal) {
-                sumPaid();
-                answer.rows.insert(kind, paidTotalRows(*money));
-            } else if (kind == kEarnings) {
-                sumPaid();
-                answer.rows.insert(kind, earningsRows(handle, *money));
-            } else if (kind == kOwed) {
-                if (request.owedWhole)
-                    sumAllOwed(handle, money);
-                else
-                    sumOwedAgain(handle, request.cycles, money);
-                answer.rows.insert(kind, owedRows(handle, *money));
-            } else {
-                answer.rows.insert(kind, dashboardRows(db, kind, request.today));
-            }
-        }
+        work(db, answer);
         db.exec("COMMIT");
     } catch (const std::exception &error) {
         answer.error = QString::fromUtf8(error.what());
     }
     return answer;
+}
+
+// The kinds that are one statement or one walk of their own, in order.
+void plainKinds(SQLite::Database &db, const QStringList &kinds, const QDate &today, DashboardAnswer &answer)
+{
+    for (const QString &kind : kinds)
+        if (!isMoney(kind))
+            answer.rows.insert(kind, dashboardRows(db, kind, today));
 }
 
 bool current(const DashboardStamp &kept, const DashboardStamp &now, const QString &kind)
@@ -188,35 +178,65 @@ const QStringList &dashboardKinds()
 
 DashboardAnswer computeDashboard(const DashboardRequest &request)
 {
-    // The payments and subscribers each lane adds to are parts of their own in this copy.
-    auto money = request.money ? std::make_shared<DashboardMoney>(*request.money) : std::make_shared<DashboardMoney>();
-    // What is owed, summed whole, goes with the counts of students and subscriptions on a second
-    // connection beside the payments and degrees: the wait is the longer of the two, not their sum.
+    const bool moneyAsked = std::any_of(request.kinds.cbegin(), request.kinds.cend(), isMoney);
+    const bool whole = moneyAsked && (request.moneyWhole || !request.money);
+    auto money = std::make_shared<DashboardMoney>();
+    if (moneyAsked && !whole)
+        *money = *request.money;
+
+    // Money summed whole is walked in two halves beside each other: the second half goes with the
+    // counts of students and subscriptions, the first with the rest, so the wait is about half.
     QStringList second;
-    if (request.owedWhole && request.kinds.contains(kOwed))
+    if (whole)
         for (const QString &kind : request.kinds)
-            if (kind == kOwed || kind == QLatin1String("student") || kind == QLatin1String("freeStudent") ||
+            if (kind == QLatin1String("student") || kind == QLatin1String("freeStudent") ||
                 kind == QLatin1String("subscribe"))
                 second << kind;
-    QStringList rest = request.kinds;
+    QStringList first = request.kinds;
     for (const QString &kind : std::as_const(second))
-        rest.removeAll(kind);
+        first.removeAll(kind);
 
-    DashboardAnswer answer;
-    if (second.isEmpty() || rest.isEmpty()) {
-        answer = computeOn(request, request.kinds, money.get());
-    } else {
-        DashboardAnswer other;
-        std::thread lane([&] { other = computeOn(request, second, money.get()); });
-        answer = computeOn(request, rest, money.get());
-        lane.join();
-        for (auto it = other.rows.cbegin(); it != other.rows.cend(); ++it)
-            answer.rows.insert(it.key(), it.value());
-        if (answer.error.isEmpty())
-            answer.error = other.error;
-    }
-    if (answer.error.isEmpty() &&
-        (request.kinds.contains(kPaidTotal) || request.kinds.contains(kEarnings) || request.kinds.contains(kOwed)))
+    DashboardMoney secondHalf;
+    DashboardAnswer other;
+    DashboardAnswer answer = onOwnConnection(request.file, [&](SQLite::Database &db, DashboardAnswer &found) {
+        sqlite3 *handle = db.getHandle();
+        std::optional<int64_t> middle;
+        std::jthread lane;
+        if (whole) {
+            middle = middleCycle(handle);
+            lane = std::jthread([&] {
+                other = onOwnConnection(request.file, [&](SQLite::Database &own, DashboardAnswer &half) {
+                    if (middle)
+                        sumMoney(own.getHandle(), request.today, {middle, std::nullopt}, &secondHalf);
+                    plainKinds(own, second, request.today, half);
+                });
+            });
+            sumMoney(handle, request.today, {std::nullopt, middle}, money.get());
+        } else if (moneyAsked) {
+            sumMoneyAgain(handle, request.cycles, money.get());
+        }
+        plainKinds(db, first, request.today, found);
+        if (!moneyAsked)
+            return;
+        if (lane.joinable())
+            lane.join();
+        if (!other.error.isEmpty())
+            return; // half the sums are no figure
+        addMoney(money.get(), std::move(secondHalf));
+        for (const QString &kind : request.kinds) {
+            if (kind == kPaidTotal)
+                found.rows.insert(kind, paidTotalRows(*money));
+            else if (kind == kEarnings)
+                found.rows.insert(kind, earningsRows(handle, *money));
+            else if (kind == kOwed)
+                found.rows.insert(kind, owedRows(handle, *money));
+        }
+    });
+    for (auto it = other.rows.cbegin(); it != other.rows.cend(); ++it)
+        answer.rows.insert(it.key(), it.value());
+    if (answer.error.isEmpty())
+        answer.error = other.error;
+    if (answer.error.isEmpty() && moneyAsked)
         answer.money = std::move(money);
     return answer;
 }
@@ -279,9 +299,9 @@ DashboardRequest DashboardCache::plan(SQLite::Database &db, const QString &file,
     const bool usable = !force && m_money && m_cycles.size() <= kMostCyclesAgain;
     request.money = m_money;
     request.cycles.assign(m_cycles.cbegin(), m_cycles.cend());
-    request.paidWhole = !(usable && sameFile(kPaidTotal) && sameFile(kEarnings) && m_money->paidDay.isValid() &&
-                          m_money->paidDay.year() == today.year() && m_money->paidDay.month() == today.month());
-    request.owedWhole = !(usable && sameFile(kOwed) && m_money->owedKnown);
+    request.moneyWhole =
+        !(usable && sameFile(kPaidTotal) && sameFile(kEarnings) && sameFile(kOwed) && m_money->paidDay.isValid() &&
+          m_money->paidDay.year() == today.year() && m_money->paidDay.month() == today.month());
     return request;
 }
 
@@ -295,11 +315,10 @@ void DashboardCache::take(const DashboardRequest &request, const DashboardAnswer
         // Half made sums are no base for the next: the money is summed whole again.
         m_money.reset();
     } else if (answer.money) {
+        // Every sum of the written cycles was taken again, whichever money figure asked for it.
         m_money = answer.money;
-        // A cycle stays noted until the money figures have all summed it again.
-        if (request.kinds.contains(kPaidTotal) && request.kinds.contains(kEarnings) && request.kinds.contains(kOwed))
-            for (const int64_t cycle : request.cycles)
-                m_cycles.erase(cycle);
+        for (const int64_t cycle : request.cycles)
+            m_cycles.erase(cycle);
     }
     ++m_generation;
 }

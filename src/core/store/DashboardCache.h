@@ -55,13 +55,12 @@ struct DashboardRequest
     DashboardStamp stamp;
     std::shared_ptr<const DashboardMoney> money;
     std::vector<int64_t> cycles;
-    bool paidWhole = true;
-    bool owedWhole = true;
+    bool moneyWhole = true;
 };
 
-// Runs what `request` asks on read-only connections of its own to its file (the heavy kinds on a
-// second one beside the rest), each stopping at its first failure. Safe on any thread: it never
-// touches the shared connection.
+// Runs what `request` asks on read-only connections of its own to its file, each stopping at its
+// first failure. Money summed whole is walked in two halves of the cycles on two connections beside
+// each other. Safe on any thread: it never touches the shared connection.
 DashboardAnswer computeDashboard(const DashboardRequest &request);
 
 // Every kind of `kinds`, whole.

@@ -15,70 +15,52 @@ namespace calvetra {
 
 namespace {
 
-// Adds the column to a SUM as SQL would: NULL adds nothing, whole numbers stay whole.
-void addTo(SqlSum *sum, const BareStatement &statement, int column)
+// One value of the current row, fetched once: a million rows are read, and every call into SQLite
+// for a column shows. Valid until the statement steps again.
+class Field
 {
-    switch (statement.type(column)) {
+public:
+    void load(sqlite3_value *value)
+    {
+        m_value = value;
+        m_type = sqlite3_value_type(value);
+        m_whole = m_type == SQLITE_INTEGER ? sqlite3_value_int64(value) : 0;
+    }
+
+    int type() const { return m_type; }
+
+    bool isWhole() const { return m_type == SQLITE_INTEGER; }
+
+    int64_t whole() const { return m_whole; }
+
+    double real() const { return sqlite3_value_double(m_value); }
+
+    std::string_view text() const
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(m_value));
+        return bytes ? std::string_view(bytes, size_t(sqlite3_value_bytes(m_value))) : std::string_view();
+    }
+
+private:
+    sqlite3_value *m_value = nullptr;
+    int m_type = SQLITE_NULL;
+    int64_t m_whole = 0;
+};
+
+// Adds a value to a SUM as SQL would: NULL adds nothing, whole numbers stay whole.
+void addTo(SqlSum *sum, const Field &value)
+{
+    switch (value.type()) {
     case SQLITE_NULL:
         break;
     case SQLITE_INTEGER:
-        sum->addWhole(statement.integer(column));
+        sum->addWhole(value.whole());
         break;
     default:
-        sum->addReal(statement.real(column));
+        sum->addReal(value.real());
         break;
     }
 }
-
-// `where` narrows a walk to one cycle (?1) or, empty, leaves every cycle in it.
-std::string narrowed(const char *select, const char *where, const char *order)
-{
-    return std::string(select) + where + order;
-}
-
-const char *const kOneCycle = " WHERE cycles = ?1";
-
-// --- Payments per cycle and currency ---
-
-// Walks the payments in (cycle, currency) order, as GROUP BY cycles, currency adds them.
-void walkPaid(BareStatement &payments, const std::string &month, const std::string &nextMonth, const std::string &year,
-              const std::string &nextYear, DashboardMoney *money)
-{
-    std::vector<DashboardMoney::Paid> *cycle = nullptr;
-    int64_t cycleId = 0;
-    while (payments.step()) {
-        if (!payments.whole(0)) {
-            addTo(&money->otherPaid, payments, 3);
-            continue;
-        }
-        const int64_t id = payments.integer(0);
-        if (!cycle || id != cycleId) {
-            cycle = &money->paid[id];
-            cycle->clear();
-            cycleId = id;
-        }
-        const std::string_view currency = payments.text(1);
-        if (cycle->empty() || cycle->back().currency != currency)
-            cycle->push_back({std::string(currency), {}, {}, {}});
-        DashboardMoney::Paid &paid = cycle->back();
-        addTo(&paid.total, payments, 3);
-        // A date is in the month when it lies between the month and the next one, compared as text;
-        // anything but text compares below both.
-        const bool text = payments.type(2) == SQLITE_TEXT;
-        const std::string_view date = text ? payments.text(2) : std::string_view();
-        if (text && date >= month && date < nextMonth)
-            addTo(&paid.monthly, payments, 3);
-        else
-            paid.monthly.addWhole(0);
-        if (text && date >= year && date < nextYear)
-            addTo(&paid.yearly, payments, 3);
-        else
-            paid.yearly.addWhole(0);
-    }
-}
-
-const char *const kPaidSelect = "SELECT cycles, currency, date, money FROM pay";
-const char *const kPaidOrder = " ORDER BY cycles, currency";
 
 struct Period
 {
@@ -96,67 +78,204 @@ struct Period
     }
 };
 
-// --- What subscribers owe per cycle ---
+// Whether a row's cycle lies at or past `before` in index order: NULL first, then numbers by value,
+// then texts and blobs.
+bool pastSpan(const Field &cycle, const std::optional<int64_t> &before)
+{
+    if (!before)
+        return false;
+    switch (cycle.type()) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        return cycle.whole() >= *before;
+    case SQLITE_FLOAT:
+        return cycle.real() >= double(*before);
+    default:
+        return true;
+    }
+}
 
-// The distinct (cycle, student) pairs of whole numbers a statement walks in that order, with the
-// sum of its third column when it has one.
-class Pairs
+// Both read in (cycle, student) order, the payments through the one index that also holds their
+// currency, date and amount, so a single walk over them serves the sums and the debts.
+const char *const kPaymentsSelect = "SELECT cycles, student, currency, date, money FROM pay";
+const char *const kPaymentsOrder = " ORDER BY cycles, student, currency";
+const char *const kSubscribersSelect = "SELECT cycles, student FROM subscribe";
+const char *const kSubscribersOrder = " ORDER BY cycles, student";
+
+std::string spanned(const char *select, const char *where, const char *order)
+{
+    return std::string(select) + where + order;
+}
+
+const char *const kFrom = " WHERE cycles >= ?1";
+const char *const kOneCycle = " WHERE cycles = ?1";
+
+// A payment row's values.
+struct PaymentRow
+{
+    Field cycle, student, currency, date, money;
+
+    void load(const BareStatement &rows)
+    {
+        cycle.load(rows.value(0));
+        student.load(rows.value(1));
+        currency.load(rows.value(2));
+        date.load(rows.value(3));
+        money.load(rows.value(4));
+    }
+};
+
+// The payments of a span: each row is added to its cycle's sums in its currency as it passes, and
+// the rows of each (cycle, student) pair of whole numbers are summed again for the debts.
+class PaymentWalk
 {
 public:
-    Pairs(BareStatement &statement, bool summed)
-        : m_statement(statement)
-        , m_summed(summed)
+    PaymentWalk(BareStatement &rows, const CycleSpan &span, const Period &period, bool countOthers,
+                DashboardMoney *money)
+        : m_rows(rows)
+        , m_before(span.before)
+        , m_period(period)
+        , m_countOthers(countOthers)
+        , m_money(money)
     {
-        m_more = next(&m_pending);
+        m_more = advance();
     }
 
-    // The next pair; false at the end.
+    // The next pair of whole numbers and what it paid; false when the span has no more.
     bool take(std::pair<int64_t, int64_t> *key, SqlSum *sum)
     {
         if (!m_more)
             return false;
-        *key = m_pending;
+        *key = pair();
         *sum = SqlSum();
-        if (m_summed)
-            addTo(sum, m_statement, 2);
-        std::pair<int64_t, int64_t> following;
-        while ((m_more = next(&following)) && following == *key)
-            if (m_summed)
-                addTo(sum, m_statement, 2);
-        m_pending = following;
+        do {
+            addTo(sum, m_row.money);
+            m_more = advance();
+        } while (m_more && pair() == *key);
         return true;
     }
 
-private:
-    bool next(std::pair<int64_t, int64_t> *key)
+    // Adds the payments no subscriber asked for.
+    void finish()
     {
-        while (m_statement.step()) {
-            if (!m_statement.whole(0) || !m_statement.whole(1))
+        while (m_more)
+            m_more = advance();
+    }
+
+private:
+    std::pair<int64_t, int64_t> pair() const { return {m_row.cycle.whole(), m_row.student.whole()}; }
+
+    // Steps to the next row whose cycle and student are whole numbers, adding every row it meets
+    // to the sums; false past the span.
+    bool advance()
+    {
+        while (m_rows.step()) {
+            m_row.load(m_rows);
+            if (pastSpan(m_row.cycle, m_before))
+                return false;
+            if (!m_row.cycle.isWhole()) {
+                if (m_countOthers)
+                    addTo(&m_money->otherPaid, m_row.money);
                 continue;
-            *key = {m_statement.integer(0), m_statement.integer(1)};
+            }
+            addPaid();
+            if (m_row.student.isWhole())
+                return true;
+        }
+        return false;
+    }
+
+    void addPaid()
+    {
+        const int64_t id = m_row.cycle.whole();
+        if (!m_cycle || id != m_cycleId) {
+            m_cycle = &m_money->paid[id];
+            m_cycleId = id;
+        }
+        const std::string_view currency = m_row.currency.text();
+        auto place = m_cycle->begin();
+        while (place != m_cycle->end() && place->currency < currency)
+            ++place;
+        if (place == m_cycle->end() || place->currency != currency)
+            place = m_cycle->insert(place, {std::string(currency), {}, {}, {}});
+        DashboardMoney::Paid &paid = *place;
+        addTo(&paid.total, m_row.money);
+        // A date is in the month when it lies between the month and the next one, compared as text;
+        // anything but text compares below both.
+        const bool text = m_row.date.type() == SQLITE_TEXT;
+        const std::string_view date = text ? m_row.date.text() : std::string_view();
+        if (text && date >= m_period.month && date < m_period.nextMonth)
+            addTo(&paid.monthly, m_row.money);
+        else
+            paid.monthly.addWhole(0);
+        if (text && date >= m_period.year && date < m_period.nextYear)
+            addTo(&paid.yearly, m_row.money);
+        else
+            paid.yearly.addWhole(0);
+    }
+
+    BareStatement &m_rows;
+    PaymentRow m_row;
+    std::optional<int64_t> m_before;
+    const Period &m_period;
+    bool m_countOthers;
+    DashboardMoney *m_money;
+    bool m_more = false;
+    std::vector<DashboardMoney::Paid> *m_cycle = nullptr;
+    int64_t m_cycleId = 0;
+};
+
+// The distinct (cycle, student) pairs of whole numbers among a span's subscribers, in that order.
+class Subscribers
+{
+public:
+    Subscribers(BareStatement &rows, const CycleSpan &span)
+        : m_rows(rows)
+        , m_before(span.before)
+    {
+    }
+
+    bool take(std::pair<int64_t, int64_t> *key)
+    {
+        while (m_rows.step()) {
+            m_cycle.load(m_rows.value(0));
+            if (pastSpan(m_cycle, m_before))
+                return false;
+            if (!m_cycle.isWhole())
+                continue;
+            m_student.load(m_rows.value(1));
+            if (!m_student.isWhole())
+                continue;
+            const std::pair<int64_t, int64_t> pair{m_cycle.whole(), m_student.whole()};
+            if (m_any && pair == m_last)
+                continue; // subscribed twice is one subscriber
+            m_any = true;
+            m_last = pair;
+            *key = pair;
             return true;
         }
         return false;
     }
 
-    BareStatement &m_statement;
-    bool m_summed;
-    bool m_more = false;
-    std::pair<int64_t, int64_t> m_pending;
+private:
+    BareStatement &m_rows;
+    Field m_cycle, m_student;
+    std::optional<int64_t> m_before;
+    bool m_any = false;
+    std::pair<int64_t, int64_t> m_last;
 };
 
-// Walks the subscribers and the payments per (cycle, student) side by side. `student` answers
-// whether a student exists and is free, `cost` a cycle's cost when it exists.
+// Walks the subscribers and the payments per (cycle, student) side by side, then the payments
+// left. `student` answers whether a student exists and is free, `cost` a cycle's cost when it exists.
 template <typename StudentLookup, typename CostLookup>
-void walkOwed(BareStatement &subscribers, BareStatement &payments, StudentLookup student, CostLookup cost,
-              DashboardMoney *money)
+void walkMoney(Subscribers &subscribed, PaymentWalk &paid, StudentLookup student, CostLookup cost,
+               DashboardMoney *money)
 {
-    Pairs subscribed(subscribers, false);
-    Pairs paid(payments, true);
     std::pair<int64_t, int64_t> key, paidKey;
-    SqlSum ignored, paidSum;
+    SqlSum paidSum;
     bool paidLeft = paid.take(&paidKey, &paidSum);
-    while (subscribed.take(&key, &ignored)) {
+    while (subscribed.take(&key)) {
         while (paidLeft && paidKey < key)
             paidLeft = paid.take(&paidKey, &paidSum);
         const std::optional<bool> free = student(key.second);
@@ -170,11 +289,8 @@ void walkOwed(BareStatement &subscribers, BareStatement &payments, StudentLookup
         const double paidAmount = paidLeft && paidKey == key && !paidSum.isNull() ? paidSum.toDouble() : 0;
         owed.amount += *price - paidAmount;
     }
+    paid.finish();
 }
-
-const char *const kSubscribersSelect = "SELECT cycles, student FROM subscribe";
-const char *const kPaidPairsSelect = "SELECT cycles, student, money FROM pay";
-const char *const kPairOrder = " ORDER BY cycles, student";
 
 // --- Values in the order SQL sorts them ---
 
@@ -265,29 +381,9 @@ QVariant SqlSum::value() const
     return approx ? QVariant(real) : QVariant(qint64(whole));
 }
 
-void sumAllPaid(sqlite3 *db, const QDate &today, DashboardMoney *money)
+void sumMoney(sqlite3 *db, const QDate &today, const CycleSpan &span, DashboardMoney *money)
 {
-    const Period period(today);
-    BareStatement payments(db, narrowed(kPaidSelect, "", kPaidOrder));
-    money->paid.clear();
-    money->otherPaid = SqlSum();
-    walkPaid(payments, period.month, period.nextMonth, period.year, period.nextYear, money);
-    money->paidDay = today;
-}
-
-void sumPaidAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money)
-{
-    const Period period(money->paidDay);
-    BareStatement payments(db, narrowed(kPaidSelect, kOneCycle, kPaidOrder));
-    for (const int64_t cycle : cycles) {
-        money->paid.erase(cycle);
-        payments.restart(cycle);
-        walkPaid(payments, period.month, period.nextMonth, period.year, period.nextYear, money);
-    }
-}
-
-void sumAllOwed(sqlite3 *db, DashboardMoney *money)
-{
+    const HeldConnection held(db);
     std::vector<std::pair<int64_t, bool>> students; // every student, and whether free
     {
         BareStatement query(db, "SELECT stud_id, CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student");
@@ -301,11 +397,16 @@ void sumAllOwed(sqlite3 *db, DashboardMoney *money)
         while (cycles.step())
             costs.emplace(cycles.integer(0), cycles.real(1));
     }
-    BareStatement subscribers(db, narrowed(kSubscribersSelect, "", kPairOrder));
-    BareStatement payments(db, narrowed(kPaidPairsSelect, "", kPairOrder));
-    money->owed.clear();
-    walkOwed(
-        subscribers, payments,
+    const char *where = span.from ? kFrom : "";
+    BareStatement payments(db, spanned(kPaymentsSelect, where, kPaymentsOrder));
+    BareStatement subscribers(db, spanned(kSubscribersSelect, where, kSubscribersOrder));
+    payments.restart(span.from);
+    subscribers.restart(span.from);
+    const Period period(today);
+    PaymentWalk paid(payments, span, period, true, money);
+    Subscribers subscribed(subscribers, span);
+    walkMoney(
+        subscribed, paid,
         [&](int64_t id) -> std::optional<bool> {
             const bool *free = freeStudent.find(id);
             return free ? std::optional<bool>(*free) : std::nullopt;
@@ -315,33 +416,53 @@ void sumAllOwed(sqlite3 *db, DashboardMoney *money)
             return found == costs.end() ? std::nullopt : std::optional<double>(found->second);
         },
         money);
-    money->owedKnown = true;
+    money->paidDay = today;
 }
 
-void sumOwedAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money)
+void sumMoneyAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money)
 {
+    const HeldConnection held(db);
     BareStatement student(db, "SELECT CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student WHERE stud_id = ?1");
     BareStatement cost(db, "SELECT cost FROM cycles WHERE cycle_id = ?1");
-    BareStatement subscribers(db, narrowed(kSubscribersSelect, kOneCycle, kPairOrder));
-    BareStatement payments(db, narrowed(kPaidPairsSelect, kOneCycle, kPairOrder));
+    BareStatement payments(db, spanned(kPaymentsSelect, kOneCycle, kPaymentsOrder));
+    BareStatement subscribers(db, spanned(kSubscribersSelect, kOneCycle, kSubscribersOrder));
+    const Period period(money->paidDay);
     for (const int64_t cycle : cycles) {
+        money->paid.erase(cycle);
         money->owed.erase(cycle);
         cost.restart(cycle);
-        if (!cost.step())
-            continue;
-        const double price = cost.real(0);
-        subscribers.restart(cycle);
+        const std::optional<double> price = cost.step() ? std::optional<double>(cost.real(0)) : std::nullopt;
         payments.restart(cycle);
-        walkOwed(
-            subscribers, payments,
+        subscribers.restart(cycle);
+        // The payments of no cycle are summed whole only.
+        PaymentWalk paid(payments, {}, period, false, money);
+        Subscribers subscribed(subscribers, {});
+        walkMoney(
+            subscribed, paid,
             [&](int64_t id) -> std::optional<bool> {
                 student.restart(id);
                 if (!student.step())
                     return std::nullopt;
                 return student.integer(0) == 1;
             },
-            [&](int64_t) -> std::optional<double> { return price; }, money);
+            [&](int64_t) { return price; }, money);
     }
+}
+
+void addMoney(DashboardMoney *money, DashboardMoney &&part)
+{
+    money->otherPaid.add(part.otherPaid);
+    money->paid.merge(part.paid);
+    money->owed.merge(part.owed);
+}
+
+std::optional<int64_t> middleCycle(sqlite3 *db)
+{
+    BareStatement middle(db, "SELECT cycle_id FROM cycles ORDER BY cycle_id "
+                             "LIMIT 1 OFFSET (SELECT COUNT(*) FROM cycles) / 2");
+    if (!middle.step() || !middle.whole(0))
+        return std::nullopt;
+    return middle.integer(0);
 }
 
 Rows paidTotalRows(const DashboardMoney &money)

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,18 +57,31 @@ struct DashboardMoney
 
     QDate paidDay;    // the day whose month and year the sums were taken for; null until summed
     SqlSum otherPaid; // payments whose cycle is no whole number: in the total, in no cycle
-    bool owedKnown = false;
     std::map<int64_t, std::vector<Paid>> paid; // by cycle, its currencies in byte order
     std::map<int64_t, Owed> owed;              // by cycle
 };
 
-// Sums every cycle's payments (as of `today`) or its debts from the file.
-void sumAllPaid(sqlite3 *db, const QDate &today, DashboardMoney *money);
-void sumAllOwed(sqlite3 *db, DashboardMoney *money);
+// The cycles one walk covers, in the order of their ids: from `from` when set, up to (not
+// including) `before` when set. The payments of no cycle belong to the span without a start.
+struct CycleSpan
+{
+    std::optional<int64_t> from;
+    std::optional<int64_t> before;
+};
+
+// Sums the payments (as of `today`) and the debts of every cycle in `span` into `money`, which
+// holds nothing of those cycles yet.
+void sumMoney(sqlite3 *db, const QDate &today, const CycleSpan &span, DashboardMoney *money);
 
 // Sums only these cycles again; the rest stay as they were.
-void sumPaidAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money);
-void sumOwedAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money);
+void sumMoneyAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money);
+
+// Adds the sums of a span that `money` does not cover.
+void addMoney(DashboardMoney *money, DashboardMoney &&part);
+
+// The cycle that parts the cycles into two halves for two walks beside each other; none when
+// there are too few to part.
+std::optional<int64_t> middleCycle(sqlite3 *db);
 
 // The figures as the page reads them: every payment's total, the earnings per teacher, currency,
 // share and subject, and the total owed to teachers who are owed anything.

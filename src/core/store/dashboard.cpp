@@ -139,15 +139,11 @@ Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today
         query.bind(1, day.toStdString());
         return DatabaseManager::_toList(query);
     }
-    if (kind == QLatin1String("requiredEarnings")) {
+    if (kind == QLatin1String("requiredEarnings") || kind == QLatin1String("Earnings")) {
         DashboardMoney money;
-        sumAllOwed(db.getHandle(), &money);
-        return owedRows(db.getHandle(), money);
-    }
-    if (kind == QLatin1String("Earnings")) {
-        DashboardMoney money;
-        sumAllPaid(db.getHandle(), today, &money);
-        return earningsRows(db.getHandle(), money);
+        sumMoney(db.getHandle(), today, {}, &money);
+        return kind == QLatin1String("Earnings") ? earningsRows(db.getHandle(), money)
+                                                 : owedRows(db.getHandle(), money);
     }
     if (kind == QLatin1String("degree_status"))
         return degreeRows(db);
