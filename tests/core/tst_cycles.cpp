@@ -239,6 +239,11 @@ private slots:
             "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
             "(2, 2, 0.1, '$', 'نقدي', '2024'), (2, 2, 0.2, '$', 'نقدي', '2024'), "
             "(1, 2, 0.7, '$', 'نقدي', '2024')"};
+        QTest::newRow("cycles on both sides of the middle")
+            << QStringList{"INSERT INTO subscribe (student, cycles) VALUES (1, 5), (2, 4), (2, 5)",
+                           "INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                           "(1, 5, 250, 'د.ع', 'نقدي', '2024'), (2, 4, 0.5, 'د.ع', 'نقدي', '2024'), "
+                           "(3, 5, 40, 'د.ع', 'نقدي', '2024')"};
         QTest::newRow("far apart student ids")
             << QStringList{"INSERT INTO student (stud_id, fullname, class, study, gender, isFree) VALUES "
                            "(9000000000, 'بعيد', 2, 'صباحي', 'ذكر', 0), (-5, 'سالب', 2, 'صباحي', 'ذكر', 1)",

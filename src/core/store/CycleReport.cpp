@@ -1,5 +1,7 @@
 #include "store/CycleReport.h"
 
+#include "db/DatabaseManager.h"
+
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
@@ -9,9 +11,12 @@
 #include <SQLiteCpp/Exception.h>
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace calvetra {
@@ -41,6 +46,24 @@ const char *const kStudentsSql =
 // payments without a lookup.
 const char *const kSubscribersSql = "SELECT cycles, student FROM subscribe ORDER BY cycles, student";
 const char *const kPaymentsSql = "SELECT cycles, student, money FROM pay ORDER BY cycles, student";
+
+// The same for the cycles before ?1 and from ?1 on, when the walk is split in two lanes.
+const char *const kSubscribersBeforeSql =
+    "SELECT cycles, student FROM subscribe WHERE cycles < ?1 ORDER BY cycles, student";
+const char *const kPaymentsBeforeSql =
+    "SELECT cycles, student, money FROM pay WHERE cycles < ?1 ORDER BY cycles, student";
+const char *const kSubscribersFromSql =
+    "SELECT cycles, student FROM subscribe WHERE cycles >= ?1 ORDER BY cycles, student";
+const char *const kPaymentsFromSql =
+    "SELECT cycles, student, money FROM pay WHERE cycles >= ?1 ORDER BY cycles, student";
+
+// What one lane walks: its subscribers' and payments' statements, and their ?1.
+struct Lane
+{
+    const char *subscribers;
+    const char *payments;
+    std::optional<int64_t> bound;
+};
 
 // One value of the current row, read without taking the connection's mutex again: the report holds
 // it for its whole walk (see allCyclesReport), which is what makes a column's value safe to read.
@@ -97,12 +120,14 @@ private:
 class Cursor
 {
 public:
-    Cursor(SQLite::Database &db, const char *sql)
+    Cursor(SQLite::Database &db, const char *sql, std::optional<int64_t> bound = std::nullopt)
         : m_db(db.getHandle())
     {
         const int rc = sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
         if (rc != SQLITE_OK)
             throw SQLite::Exception(m_db, rc);
+        if (bound)
+            sqlite3_bind_int64(m_stmt, 1, *bound);
     }
 
     ~Cursor() { sqlite3_finalize(m_stmt); }
@@ -347,8 +372,8 @@ private:
 class PaidPairs
 {
 public:
-    PaidPairs(SQLite::Database &db, const CycleIndex &cycles)
-        : m_row(db, kPaymentsSql)
+    PaidPairs(SQLite::Database &db, const CycleIndex &cycles, const Lane &lane)
+        : m_row(db, lane.payments, lane.bound)
         , m_cycles(cycles)
     {
         step();
@@ -423,12 +448,12 @@ private:
 };
 
 // The distinct subscribers of listed cycles who are students, side by side with the paid pairs, then
-// whatever payments are left for the takings.
-void addSubscribers(SQLite::Database &db, const CycleIndex &cycles, const Students &students)
+// whatever payments are left for the takings. Only the figures of the lane's cycles are written.
+void addSubscribers(SQLite::Database &db, const CycleIndex &cycles, const Students &students, const Lane &lane)
 {
-    PaidPairs paid(db, cycles);
+    PaidPairs paid(db, cycles, lane);
     bool pairLeft = paid.next();
-    Cursor row(db, kSubscribersSql);
+    Cursor row(db, lane.subscribers, lane.bound);
     bool any = false;
     int64_t lastCycle = 0, lastStudent = 0;
     Cycle *cycle = nullptr;
@@ -537,7 +562,40 @@ Rows allCyclesReport(SQLite::Database &db)
         }
     }
 
-    addSubscribers(db, byId, Students(db));
+    // The cycles from the middle id on are walked beside, on a read-only connection of its own.
+    // Nothing commits between the two reads' starts: the file is this program's alone, and its own
+    // writes wait for the connection's mutex held here. Inside a caller's transaction the other
+    // connection could not see its writes, so the walk stays in one lane.
+    const char *file = sqlite3_db_filename(db.getHandle(), "main");
+    const bool split = ownTransaction && file && *file && cycles.size() >= 2;
+    std::exception_ptr laneError;
+    std::jthread lane;
+    Lane here{kSubscribersSql, kPaymentsSql, std::nullopt};
+    if (split) {
+        std::vector<int64_t> ids;
+        ids.reserve(cycles.size());
+        for (const Cycle &cycle : cycles)
+            ids.push_back(cycle.id);
+        std::nth_element(ids.begin(), ids.begin() + std::ptrdiff_t(ids.size() / 2), ids.end());
+        const int64_t middle = ids[ids.size() / 2];
+        here = {kSubscribersBeforeSql, kPaymentsBeforeSql, middle};
+        lane = std::jthread([&, path = std::string(file), middle] {
+            try {
+                SQLite::Database own(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+                own.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+                own.exec("BEGIN");
+                addSubscribers(own, byId, Students(own), {kSubscribersFromSql, kPaymentsFromSql, middle});
+                own.exec("COMMIT");
+            } catch (...) {
+                laneError = std::current_exception();
+            }
+        });
+    }
+    addSubscribers(db, byId, Students(db), here);
+    if (lane.joinable())
+        lane.join();
+    if (laneError)
+        std::rethrow_exception(laneError);
 
     static const QString kTotalPaid = QStringLiteral("total_paid");
     static const QString kInstituteRevenue = QStringLiteral("institute_revenue");
