@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -14,6 +15,68 @@
 #include <vector>
 
 namespace calvetra {
+
+// One value of a statement's current row, read without taking the connection's mutex: a million
+// rows are read, and every call into the statement shows. Safe while the walk holds the connection
+// (HeldConnection) or the connection has no mutex; valid until the statement steps again.
+class Field
+{
+public:
+    Field() = default;
+
+    explicit Field(sqlite3_value *value)
+        : m_value(value)
+    {
+    }
+
+    int type() const { return sqlite3_value_type(m_value); }
+
+    bool isWhole() const { return type() == SQLITE_INTEGER; }
+
+    int64_t whole() const { return sqlite3_value_int64(m_value); }
+
+    double real() const { return sqlite3_value_double(m_value); }
+
+    bool is(int64_t id) const { return type() == SQLITE_INTEGER && whole() == id; }
+
+    // The value as a row map holds it; a text is shared with the same text met before.
+    QVariant toVariant(QSet<QString> &texts) const
+    {
+        switch (type()) {
+        case SQLITE_INTEGER:
+            return static_cast<qint64>(whole());
+        case SQLITE_FLOAT:
+            return real();
+        case SQLITE_TEXT: {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(m_value)),
+                                                   sqlite3_value_bytes(m_value));
+            const auto known = texts.constFind(text);
+            return known != texts.cend() ? *known : *texts.insert(text);
+        }
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_value_blob(m_value)), sqlite3_value_bytes(m_value));
+        default:
+            return {};
+        }
+    }
+
+    // The value as text, converted as SQLite converts it.
+    std::string_view text() const
+    {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(m_value));
+        return data ? std::string_view(data, size_t(sqlite3_value_bytes(m_value))) : std::string_view();
+    }
+
+    // A text's or a blob's bytes.
+    std::string bytes() const
+    {
+        const void *data = sqlite3_value_blob(m_value);
+        return data ? std::string(static_cast<const char *>(data), sqlite3_value_bytes(m_value)) : std::string();
+    }
+
+private:
+    sqlite3_value *m_value = nullptr;
+};
 
 // A statement on the bare handle, for walks that step over a million rows, where every wrapper
 // call per column shows.
@@ -51,9 +114,8 @@ public:
 
     int type(int column) const { return sqlite3_column_type(m_statement, column); }
 
-    // The column's value, to read with sqlite3_value_*: one call into the statement where type and
-    // value would take two. Valid until the next step; hold the connection (HeldConnection) while reading it.
-    sqlite3_value *value(int column) const { return sqlite3_column_value(m_statement, column); }
+    // The column's value: one call into the statement where type and value would take two.
+    Field field(int column) const { return Field(sqlite3_column_value(m_statement, column)); }
 
     bool whole(int column) const { return type(column) == SQLITE_INTEGER; }
 

@@ -1,9 +1,9 @@
 #include "store/CycleReport.h"
 
 #include "db/DatabaseManager.h"
+#include "store/BareWalk.h"
 
 #include <QHash>
-#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -63,56 +63,6 @@ struct Lane
     const char *subscribers;
     const char *payments;
     std::optional<int64_t> bound;
-};
-
-// One value of the current row, read without taking the connection's mutex again: the report holds
-// it for its whole walk (see allCyclesReport), which is what makes a column's value safe to read.
-class Field
-{
-public:
-    explicit Field(sqlite3_value *value)
-        : m_value(value)
-    {
-    }
-
-    int type() const { return sqlite3_value_type(m_value); }
-
-    int64_t whole() const { return sqlite3_value_int64(m_value); }
-
-    double real() const { return sqlite3_value_double(m_value); }
-
-    bool is(int64_t id) const { return type() == SQLITE_INTEGER && whole() == id; }
-
-    // The value as a row map holds it; a text is shared with the same text met before.
-    QVariant toVariant(QSet<QString> &texts) const
-    {
-        switch (type()) {
-        case SQLITE_INTEGER:
-            return static_cast<qint64>(whole());
-        case SQLITE_FLOAT:
-            return real();
-        case SQLITE_TEXT: {
-            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(m_value)),
-                                                   sqlite3_value_bytes(m_value));
-            const auto known = texts.constFind(text);
-            return known != texts.cend() ? *known : *texts.insert(text);
-        }
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char *>(sqlite3_value_blob(m_value)), sqlite3_value_bytes(m_value));
-        default:
-            return {};
-        }
-    }
-
-    // A text's or a blob's bytes.
-    std::string bytes() const
-    {
-        const void *data = sqlite3_value_blob(m_value);
-        return data ? std::string(static_cast<const char *>(data), sqlite3_value_bytes(m_value)) : std::string();
-    }
-
-private:
-    sqlite3_value *m_value;
 };
 
 // A statement stepped through the C API: a million payments are read, and every value SQLiteCpp
@@ -507,9 +457,7 @@ Rows allCyclesReport(SQLite::Database &db)
 {
     // Every value is read under the connection's own (recursive) mutex, taken once here rather than
     // once per value.
-    sqlite3_mutex *const mutex = sqlite3_db_mutex(db.getHandle());
-    sqlite3_mutex_enter(mutex);
-    const auto leave = qScopeGuard([mutex] { sqlite3_mutex_leave(mutex); });
+    const HeldConnection held(db.getHandle());
 
     const bool ownTransaction = sqlite3_get_autocommit(db.getHandle()) != 0;
     if (ownTransaction)

@@ -15,38 +15,6 @@ namespace calvetra {
 
 namespace {
 
-// One value of the current row, fetched once: a million rows are read, and every call into SQLite
-// for a column shows. Valid until the statement steps again.
-class Field
-{
-public:
-    void load(sqlite3_value *value)
-    {
-        m_value = value;
-        m_type = sqlite3_value_type(value);
-        m_whole = m_type == SQLITE_INTEGER ? sqlite3_value_int64(value) : 0;
-    }
-
-    int type() const { return m_type; }
-
-    bool isWhole() const { return m_type == SQLITE_INTEGER; }
-
-    int64_t whole() const { return m_whole; }
-
-    double real() const { return sqlite3_value_double(m_value); }
-
-    std::string_view text() const
-    {
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(m_value));
-        return bytes ? std::string_view(bytes, size_t(sqlite3_value_bytes(m_value))) : std::string_view();
-    }
-
-private:
-    sqlite3_value *m_value = nullptr;
-    int m_type = SQLITE_NULL;
-    int64_t m_whole = 0;
-};
-
 // Adds a value to a SUM as SQL would: NULL adds nothing, whole numbers stay whole.
 void addTo(SqlSum *sum, const Field &value)
 {
@@ -118,11 +86,11 @@ struct PaymentRow
 
     void load(const BareStatement &rows)
     {
-        cycle.load(rows.value(0));
-        student.load(rows.value(1));
-        currency.load(rows.value(2));
-        date.load(rows.value(3));
-        money.load(rows.value(4));
+        cycle = rows.field(0);
+        student = rows.field(1);
+        currency = rows.field(2);
+        date = rows.field(3);
+        money = rows.field(4);
     }
 };
 
@@ -239,12 +207,12 @@ public:
     bool take(std::pair<int64_t, int64_t> *key)
     {
         while (m_rows.step()) {
-            m_cycle.load(m_rows.value(0));
+            m_cycle = m_rows.field(0);
             if (pastSpan(m_cycle, m_before))
                 return false;
             if (!m_cycle.isWhole())
                 continue;
-            m_student.load(m_rows.value(1));
+            m_student = m_rows.field(1);
             if (!m_student.isWhole())
                 continue;
             const std::pair<int64_t, int64_t> pair{m_cycle.whole(), m_student.whole()};
