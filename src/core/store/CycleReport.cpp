@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -47,22 +48,24 @@ const char *const kStudentsSql =
 const char *const kSubscribersSql = "SELECT cycles, student FROM subscribe ORDER BY cycles, student";
 const char *const kPaymentsSql = "SELECT cycles, student, money FROM pay ORDER BY cycles, student";
 
-// The same for the cycles before ?1 and from ?1 on, when the walk is split in two lanes.
-const char *const kSubscribersBeforeSql =
-    "SELECT cycles, student FROM subscribe WHERE cycles < ?1 ORDER BY cycles, student";
-const char *const kPaymentsBeforeSql =
-    "SELECT cycles, student, money FROM pay WHERE cycles < ?1 ORDER BY cycles, student";
-const char *const kSubscribersFromSql =
-    "SELECT cycles, student FROM subscribe WHERE cycles >= ?1 ORDER BY cycles, student";
-const char *const kPaymentsFromSql =
-    "SELECT cycles, student, money FROM pay WHERE cycles >= ?1 ORDER BY cycles, student";
-
-// What one lane walks: its subscribers' and payments' statements, and their ?1.
+// What one lane works out: the rows of its cycles and their subscribers and payments, the whole
+// table's or those before or from ?1.
 struct Lane
 {
-    const char *subscribers;
-    const char *payments;
+    std::string cycles;
+    std::string subscribers;
+    std::string payments;
     std::optional<int64_t> bound;
+
+    static Lane all() { return {kCyclesSql, kSubscribersSql, kPaymentsSql, std::nullopt}; }
+
+    static Lane part(const char *where, int64_t bound)
+    {
+        const std::string cycles = std::string(" WHERE c.cycle_id ") + where + " ?1";
+        const std::string others = std::string(" WHERE cycles ") + where + " ?1 ORDER BY cycles, student";
+        return {kCyclesSql + cycles, std::string("SELECT cycles, student FROM subscribe") + others,
+                std::string("SELECT cycles, student, money FROM pay") + others, bound};
+    }
 };
 
 // A statement stepped through the C API: a million payments are read, and every value SQLiteCpp
@@ -70,10 +73,10 @@ struct Lane
 class Cursor
 {
 public:
-    Cursor(SQLite::Database &db, const char *sql, std::optional<int64_t> bound = std::nullopt)
+    Cursor(SQLite::Database &db, const std::string &sql, std::optional<int64_t> bound = std::nullopt)
         : m_db(db.getHandle())
     {
-        const int rc = sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
+        const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_stmt, nullptr);
         if (rc != SQLITE_OK)
             throw SQLite::Exception(m_db, rc);
         if (bound)
@@ -445,6 +448,66 @@ void addSubscribers(SQLite::Database &db, const CycleIndex &cycles, const Studen
         pairLeft = paid.next();
 }
 
+// Works out one lane's rows: the stored columns of its cycles, then their figures from its
+// subscribers and payments. Lanes share only what they read, and each writes its own cycles' rows.
+void workOutLane(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIndex &byId, Row *rows, const Lane &lane)
+{
+    std::vector<std::ptrdiff_t> mine;
+    {
+        Cursor row(db, lane.cycles, lane.bound);
+        QStringList names;
+        for (int c = 0; c < kStoredColumns; ++c)
+            names << row.name(c);
+        // The stored columns in the map's order, so each is appended.
+        std::vector<int> order(kStoredColumns);
+        for (int c = 0; c < kStoredColumns; ++c)
+            order[c] = c;
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
+        QSet<QString> texts;
+        while (row.next()) {
+            Cycle *cycle = byId.value(row[0].whole());
+            if (!cycle)
+                continue; // not in the snapshot the order came from; cannot happen in one transaction
+            mine.push_back(std::distance(cycles.data(), cycle));
+            Row &stored = rows[mine.back()];
+            for (const int c : order)
+                stored.insert(stored.cend(), names[c], row[c].toVariant(texts));
+            cycle->cost = Number::of(row[kStoredColumns]);
+            cycle->instituteShare = Number::of(row[kStoredColumns + 1]);
+            cycle->teacherShare = Number::of(row[kStoredColumns + 2]);
+        }
+    }
+
+    addSubscribers(db, byId, Students(db), lane);
+
+    static const QString kTotalPaid = QStringLiteral("total_paid");
+    static const QString kInstituteRevenue = QStringLiteral("institute_revenue");
+    static const QString kTeacherRevenue = QStringLiteral("teacher_revenue");
+    static const QString kTotalRevenue = QStringLiteral("total_revenue");
+    static const QString kRemaining = QStringLiteral("remaining_or_required_revenue");
+    static const QString kEnrolled = QStringLiteral("enrolled_students");
+    static const QString kPaying = QStringLiteral("paying_students");
+    static const QString kNonPaying = QStringLiteral("non_paying_students");
+    static const QString kExempt = QStringLiteral("exempt_students");
+    static const QString kUnsubscribed = QStringLiteral("unsubscribed_paid");
+    for (const std::ptrdiff_t i : mine) {
+        const Cycle &cycle = cycles[static_cast<size_t>(i)];
+        const Figures &f = cycle.figures;
+        const Number taken = f.taken.value().orZero();
+        Row &row = rows[i];
+        row.insert(kTotalPaid, taken.toVariant());
+        row.insert(kInstituteRevenue, times(cycle.instituteShare, taken).toVariant());
+        row.insert(kTeacherRevenue, times(cycle.teacherShare, taken).toVariant());
+        row.insert(kTotalRevenue, times(cycle.cost, Number::ofWhole(f.owing)).toVariant());
+        row.insert(kRemaining, f.owed.value().orZero().toVariant());
+        row.insert(kEnrolled, static_cast<qint64>(f.students));
+        row.insert(kPaying, static_cast<qint64>(f.paying));
+        row.insert(kNonPaying, static_cast<qint64>(f.owing - f.paying));
+        row.insert(kExempt, static_cast<qint64>(f.exempt));
+        row.insert(kUnsubscribed, minus(taken, f.subscribedPaid.value().orZero()).toVariant());
+    }
+}
+
 } // namespace
 
 const std::array<const char *, 5> kAllCyclesStatements{kOrderSql, kCyclesSql, kStudentsSql, kSubscribersSql,
@@ -486,91 +549,39 @@ Rows allCyclesReport(SQLite::Database &db)
             byId.insert(cycle.id, &cycle);
     }
     Rows rows(static_cast<qsizetype>(cycles.size()));
-    {
-        Cursor row(db, kCyclesSql);
-        QStringList names;
-        for (int c = 0; c < kStoredColumns; ++c)
-            names << row.name(c);
-        // The stored columns in the map's order, so each is appended.
-        std::vector<int> order(kStoredColumns);
-        for (int c = 0; c < kStoredColumns; ++c)
-            order[c] = c;
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
-        QSet<QString> texts;
-        while (row.next()) {
-            Cycle *cycle = byId.value(row[0].whole());
-            if (!cycle)
-                continue; // not in the snapshot the order came from; cannot happen in one transaction
-            Row &stored = rows[cycle - cycles.data()];
-            for (const int c : order)
-                stored.insert(stored.cend(), names[c], row[c].toVariant(texts));
-            cycle->cost = Number::of(row[kStoredColumns]);
-            cycle->instituteShare = Number::of(row[kStoredColumns + 1]);
-            cycle->teacherShare = Number::of(row[kStoredColumns + 2]);
-        }
-    }
-
-    // The cycles from the middle id on are walked beside, on a read-only connection of its own.
+    Row *const out = rows.data();
+    // The cycles from the middle id on are worked out beside, on a read-only connection of its own.
     // Nothing commits between the two reads' starts: the file is this program's alone, and its own
     // writes wait for the connection's mutex held here. Inside a caller's transaction the other
-    // connection could not see its writes, so the walk stays in one lane.
+    // connection could not see its writes, so the work stays in one lane.
     const char *file = sqlite3_db_filename(db.getHandle(), "main");
-    const bool split = ownTransaction && file && *file && cycles.size() >= 2;
+    if (!ownTransaction || !file || !*file || cycles.size() < 2) {
+        workOutLane(db, cycles, byId, out, Lane::all());
+        return rows;
+    }
+    std::vector<int64_t> ids;
+    ids.reserve(cycles.size());
+    for (const Cycle &cycle : cycles)
+        ids.push_back(cycle.id);
+    std::nth_element(ids.begin(), ids.begin() + std::ptrdiff_t(ids.size() / 2), ids.end());
+    const int64_t middle = ids[ids.size() / 2];
     std::exception_ptr laneError;
-    std::jthread lane;
-    Lane here{kSubscribersSql, kPaymentsSql, std::nullopt};
-    if (split) {
-        std::vector<int64_t> ids;
-        ids.reserve(cycles.size());
-        for (const Cycle &cycle : cycles)
-            ids.push_back(cycle.id);
-        std::nth_element(ids.begin(), ids.begin() + std::ptrdiff_t(ids.size() / 2), ids.end());
-        const int64_t middle = ids[ids.size() / 2];
-        here = {kSubscribersBeforeSql, kPaymentsBeforeSql, middle};
-        lane = std::jthread([&, path = std::string(file), middle] {
+    {
+        const std::jthread lane([&, path = std::string(file)] {
             try {
                 SQLite::Database own(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
                 own.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
                 own.exec("BEGIN");
-                addSubscribers(own, byId, Students(own), {kSubscribersFromSql, kPaymentsFromSql, middle});
+                workOutLane(own, cycles, byId, out, Lane::part(">=", middle));
                 own.exec("COMMIT");
             } catch (...) {
                 laneError = std::current_exception();
             }
         });
+        workOutLane(db, cycles, byId, out, Lane::part("<", middle));
     }
-    addSubscribers(db, byId, Students(db), here);
-    if (lane.joinable())
-        lane.join();
     if (laneError)
         std::rethrow_exception(laneError);
-
-    static const QString kTotalPaid = QStringLiteral("total_paid");
-    static const QString kInstituteRevenue = QStringLiteral("institute_revenue");
-    static const QString kTeacherRevenue = QStringLiteral("teacher_revenue");
-    static const QString kTotalRevenue = QStringLiteral("total_revenue");
-    static const QString kRemaining = QStringLiteral("remaining_or_required_revenue");
-    static const QString kEnrolled = QStringLiteral("enrolled_students");
-    static const QString kPaying = QStringLiteral("paying_students");
-    static const QString kNonPaying = QStringLiteral("non_paying_students");
-    static const QString kExempt = QStringLiteral("exempt_students");
-    static const QString kUnsubscribed = QStringLiteral("unsubscribed_paid");
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Cycle &cycle = cycles[static_cast<size_t>(i)];
-        const Figures &f = cycle.figures;
-        const Number taken = f.taken.value().orZero();
-        Row &row = rows[i];
-        row.insert(kTotalPaid, taken.toVariant());
-        row.insert(kInstituteRevenue, times(cycle.instituteShare, taken).toVariant());
-        row.insert(kTeacherRevenue, times(cycle.teacherShare, taken).toVariant());
-        row.insert(kTotalRevenue, times(cycle.cost, Number::ofWhole(f.owing)).toVariant());
-        row.insert(kRemaining, f.owed.value().orZero().toVariant());
-        row.insert(kEnrolled, static_cast<qint64>(f.students));
-        row.insert(kPaying, static_cast<qint64>(f.paying));
-        row.insert(kNonPaying, static_cast<qint64>(f.owing - f.paying));
-        row.insert(kExempt, static_cast<qint64>(f.exempt));
-        row.insert(kUnsubscribed, minus(taken, f.subscribedPaid.value().orZero()).toVariant());
-    }
     return rows;
 }
 
