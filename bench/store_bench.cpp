@@ -978,7 +978,9 @@ void registerAll()
             const DashboardAnswer answer = computeDashboard(request);
             if (!answer.error.isEmpty())
                 throw std::runtime_error(answer.error.toStdString());
-            cache.take(request, answer, keep ? &db : nullptr);
+            cache.take(request, answer);
+            if (keep)
+                cache.keep(db, request);
             return answer.keptUsed;
         };
         open(true);
