@@ -3,6 +3,7 @@
 #include "app/Version.h"
 #include "backup/Backup.h"
 #include "common/DragScroll.h"
+#include "common/WheelGuard.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
     installQtArabic(app);
     // Pages and lists follow a mouse drag as they would a finger.
     DragScroll::enableForScrollPages(app);
+    WheelGuard::enable(app);
 
     DatabaseManager &database = DatabaseManager::instance();
     database.setHoldsLock(true);

@@ -8,11 +8,16 @@
 #include "common/LottieWidget.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/WheelGuard.h"
 #include "shell/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -241,6 +246,46 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, card.center() + QPoint(60, 0));
         QCOMPARE(cards.count(), 1);
         QCOMPARE(cards.first().first().toInt(), 1);
+    }
+
+    // Scrolling a form past a field leaves its value as typed; a field being edited still follows the wheel.
+    void theWheelChangesOnlyTheFieldBeingEdited()
+    {
+        WheelGuard::enable(*qApp);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *name = new QLineEdit(&window);
+        layout->addWidget(name);
+        auto *level = new QComboBox(&window);
+        level->addItems({QStringLiteral("الأول"), QStringLiteral("الثاني"), QStringLiteral("الثالث")});
+        auto *amount = new QDoubleSpinBox(&window);
+        amount->setRange(0, 1e9);
+        amount->setValue(25000);
+        auto *day = new QDateEdit(QDate(2025, 1, 15), &window);
+        for (QWidget *field : std::initializer_list<QWidget *>{level, amount, day})
+            layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+
+        auto wheel = [](QWidget *field) {
+            QWheelEvent turn(field->rect().center(), field->mapToGlobal(field->rect().center()), {}, {0, -120},
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(field, &turn);
+        };
+        for (QWidget *field : std::initializer_list<QWidget *>{level, amount, day}) {
+            QCOMPARE(field->focusPolicy(), Qt::StrongFocus);
+            wheel(field);
+        }
+        QCOMPARE(level->currentIndex(), 0);
+        QCOMPARE(amount->value(), 25000.0);
+        QCOMPARE(day->date(), QDate(2025, 1, 15));
+
+        level->setFocus();
+        QTRY_VERIFY(level->hasFocus());
+        wheel(level);
+        QCOMPARE(level->currentIndex(), 1);
     }
 
     void dragScrollsWithoutClicking_data()
