@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -144,6 +145,57 @@ private slots:
         QVERIFY2(
             rightGap < 24 && rightGap < leftGap,
             qPrintable(QStringLiteral("text at %1..%2 of %3").arg(ink.left()).arg(ink.right()).arg(shown->width())));
+    }
+
+    // A drop-down list's Arabic choice sits at the right of its field beside the arrow, a Latin one
+    // at the left, on left-to-right screens as on right-to-left ones.
+    void dropDownChoiceSitsOnItsSide_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("Arabic, left to right") << QStringLiteral("صباحي") << Qt::LeftToRight << true;
+        QTest::newRow("Arabic, right to left") << QStringLiteral("صباحي") << Qt::RightToLeft << true;
+        QTest::newRow("Latin, left to right") << QStringLiteral("A1") << Qt::LeftToRight << false;
+    }
+
+    void dropDownChoiceSitsOnItsSide()
+    {
+        QFETCH(QString, choice);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, right);
+        QComboBox box;
+        box.setLayoutDirection(direction);
+        box.resize(300, 40);
+        box.addItems({QString(), choice});
+        auto shot = [&box](int index) {
+            box.setCurrentIndex(index);
+            QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            box.render(&image);
+            return image;
+        };
+        const QImage empty = shot(0);
+        const QImage shown = shot(1);
+        // The text alone: where the two pictures differ, within the field and not the arrow.
+        QStyleOptionComboBox option;
+        option.initFrom(&box);
+        const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+        QRect ink;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != empty.pixel(x, y))
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(field.contains(ink), qPrintable(QStringLiteral("text outside its field")));
+        const int rightGap = field.right() - ink.right();
+        const int leftGap = ink.left() - field.left();
+        QVERIFY2(right ? rightGap < leftGap : leftGap < rightGap,
+                 qPrintable(QStringLiteral("text at %1..%2 of %3..%4")
+                                .arg(ink.left())
+                                .arg(ink.right())
+                                .arg(field.left())
+                                .arg(field.right())));
     }
 
     void lecturePeriodReadsFromTheRight_data()

@@ -4,7 +4,10 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QHash>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
 
 namespace calvetra::Theme {
 
@@ -14,6 +17,30 @@ QHash<QString, QString> &familiesByFile()
     static QHash<QString, QString> families;
     return families;
 }
+
+// A drop-down list shows its Arabic choice at the right edge of its field on left-to-right screens
+// too, where the text fields put theirs; the arrow stays where it is.
+class ComboTextStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+        if (element != CE_ComboBoxLabel || !box || box->editable || !box->currentIcon.isNull() ||
+            box->direction != Qt::LeftToRight || !box->currentText.isRightToLeft()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect field = proxy()->subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget).adjusted(2, 0, -2, 0);
+        painter->save();
+        painter->setClipRect(field);
+        proxy()->drawItemText(painter, field, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, box->palette,
+                              box->state & State_Enabled, box->currentText, QPalette::ButtonText);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QColor primary()
@@ -56,6 +83,10 @@ QString documentFontFamily(bool bold)
 void apply(QApplication &app)
 {
     loadFonts();
+    if (!app.property("calvetraStyled").toBool()) {
+        app.setStyle(new ComboTextStyle);
+        app.setProperty("calvetraStyled", true);
+    }
     QFont font(QStringLiteral("Cairo"));
     font.setPointSizeF(10.5);
     app.setFont(font);
