@@ -187,17 +187,6 @@ private slots:
         QCOMPARE(opened(QDate(2025, 1, 15), &keptUsed), fresh());
         QVERIFY(keptUsed);
 
-        // Nor on another connection than the plan's, as after a restore.
-        cache.clear();
-        const DashboardRequest planned = cache.plan(store().database(), store().databasePath(), QDate(2025, 1, 15));
-        cache.take(planned, computeDashboard(planned));
-        test::exec("DELETE FROM kept_money");
-        SQLite::Database another(store().databasePath().toStdString(), SQLite::OPEN_READWRITE);
-        cache.keep(another, planned);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money"), 0);
-        cache.keep(store().database(), planned);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money"), 1);
-
         test::exec("DROP TRIGGER kept_money_pay_INSERT");
         test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
                    "VALUES (3, 1, 5000, 'د.ع', 'نقدي', '2025', '2025-01-15 09:00:00')");

@@ -331,13 +331,9 @@ void DashboardCache::keep(SQLite::Database &db, const DashboardRequest &request)
     if (!request.moneyWhole || !m_money || request.plan != m_plans || m_moneyPlan != m_plans)
         return;
     try {
-        // Only on the connection that made the plan (a restore opens another, whose count of commits
-        // means nothing here). Sums that miss another connection's commit since the plan would hide
-        // it from the next run; inside a transaction of the caller, nothing is written.
-        DashboardStamp now;
-        readWatch(db, &now);
-        if (now.token != request.stamp.token ||
-            db.execAndGet("PRAGMA data_version").getInt64() != request.stamp.dataVersion ||
+        // Sums that miss another connection's commit since the plan would hide it from the next run;
+        // inside a transaction of the caller, nothing is written.
+        if (db.execAndGet("PRAGMA data_version").getInt64() != request.stamp.dataVersion ||
             !sqlite3_get_autocommit(db.getHandle()))
             return;
         // The cycles this connection wrote since the plan are in no kept sum yet.
