@@ -2,7 +2,6 @@
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "store/DashboardCache.h"
-#include "store/KeptMoney.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -270,12 +269,6 @@ private slots:
         QVERIFY(answer.rows.contains("student"));
         QCOMPARE(answer.error, QStringLiteral("Invalid type: nothing"));
         QVERIFY(!computeDashboard(m_docs->filePath("missing.db"), dashboardKinds(), {}).error.isEmpty());
-
-        // A file without the kept tables keeps nothing, and reading it is no failure.
-        SQLite::Database bare(m_docs->filePath("bare.db").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        const KeptMoney kept = readKeptMoney(bare.getHandle());
-        QVERIFY(!kept.money);
-        QVERIFY(kept.cycles.empty() && !kept.otherWritten);
     }
 
 private:

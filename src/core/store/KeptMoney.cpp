@@ -129,13 +129,6 @@ KeptMoney readKeptMoney(sqlite3 *db)
 {
     KeptMoney kept;
     {
-        // A file no copy of this program has opened yet keeps nothing.
-        BareStatement tables(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                 "AND name IN ('kept_money', 'kept_money_cycles')");
-        if (!tables.step() || tables.integer(0) != 2)
-            return kept;
-    }
-    {
         BareStatement sums(db, "SELECT sums FROM kept_money WHERE id = 1");
         if (sums.step() && sums.type(0) == SQLITE_BLOB)
             kept.money = unpackMoney(sums.variant(0).toByteArray());
