@@ -978,9 +978,7 @@ void registerAll()
             const DashboardAnswer answer = computeDashboard(request);
             if (!answer.error.isEmpty())
                 throw std::runtime_error(answer.error.toStdString());
-            cache.take(request, answer);
-            if (keep)
-                cache.keep(db, request);
+            cache.take(request, answer, keep ? &db : nullptr);
             return answer.keptUsed;
         };
         open(true);

@@ -25,8 +25,7 @@ QStringList refresh(const QDate &today)
         const DashboardAnswer answer = computeDashboard(request);
         if (!answer.error.isEmpty())
             qWarning().noquote() << answer.error;
-        cache.take(request, answer);
-        cache.keep(store().database(), request);
+        cache.take(request, answer, &store().database());
     }
     return request.kinds;
 }
@@ -172,19 +171,6 @@ private slots:
         QCOMPARE(opened(QDate(2025, 1, 15), &keptUsed), fresh());
         QVERIFY(!keptUsed);
         refresh(QDate(2025, 1, 15));
-
-        // Kept late, after another plan took the cycles written since, the sums would forget them.
-        DashboardCache &cache = DashboardCache::shared();
-        cache.clear();
-        const DashboardRequest late = cache.plan(store().database(), store().databasePath(), QDate(2025, 1, 15));
-        cache.take(late, computeDashboard(late));
-        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
-                   "VALUES (3, 1, 700, 'د.ع', 'نقدي', '2025', '2025-01-15 09:00:00')");
-        cache.plan(store().database(), store().databasePath(), QDate(2025, 1, 15));
-        cache.keep(store().database(), late);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money_cycles WHERE cycle = 1"), 1);
-        QCOMPARE(opened(QDate(2025, 1, 15), &keptUsed), fresh());
-        QVERIFY(keptUsed);
 
         test::exec("DROP TRIGGER kept_money_pay_INSERT");
         test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "

@@ -302,11 +302,10 @@ DashboardRequest DashboardCache::plan(SQLite::Database &db, const QString &file,
         !(usable && sameFile(kPaidTotal) && sameFile(kEarnings) && sameFile(kOwed) && m_money->paidDay.isValid() &&
           m_money->paidDay.year() == today.year() && m_money->paidDay.month() == today.month());
     request.useKept = request.moneyWhole && !force;
-    request.plan = ++m_plans;
     return request;
 }
 
-void DashboardCache::take(const DashboardRequest &request, const DashboardAnswer &answer)
+void DashboardCache::take(const DashboardRequest &request, const DashboardAnswer &answer, SQLite::Database *keepIn)
 {
     for (auto it = answer.rows.cbegin(); it != answer.rows.cend(); ++it) {
         m_rows.insert(it.key(), it.value());
@@ -320,16 +319,14 @@ void DashboardCache::take(const DashboardRequest &request, const DashboardAnswer
         m_money = answer.money;
         for (const int64_t cycle : request.cycles)
             m_cycles.erase(cycle);
-        m_moneyPlan = request.plan;
+        if (keepIn)
+            keep(*keepIn, request);
     }
     ++m_generation;
 }
 
 void DashboardCache::keep(SQLite::Database &db, const DashboardRequest &request)
 {
-    // After another plan, the cycles written since this one are no longer noted on the connection.
-    if (!request.moneyWhole || !m_money || request.plan != m_plans || m_moneyPlan != m_plans)
-        return;
     try {
         // Sums that miss another connection's commit since the plan would hide it from the next run;
         // inside a transaction of the caller, nothing is written.
