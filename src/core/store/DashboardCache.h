@@ -31,7 +31,6 @@ struct DashboardAnswer
     QHash<QString, Rows> rows;
     QString error;
     std::shared_ptr<const DashboardMoney> money;
-    bool keptUsed = false; // the money started from the sums kept in the file
 };
 
 // What the file looked like when a plan was made: which connection, how often this connection
@@ -57,7 +56,6 @@ struct DashboardRequest
     std::shared_ptr<const DashboardMoney> money;
     std::vector<int64_t> cycles;
     bool moneyWhole = true;
-    bool useKept = false; // money asked whole may start from the sums kept in the file
 };
 
 // Runs what `request` asks on read-only connections of its own to its file, each stopping at its
@@ -84,9 +82,7 @@ public:
     DashboardRequest plan(SQLite::Database &db, const QString &file, const QDate &today, bool force = false);
 
     // Keeps what a computation for `request` answered; kinds it did not answer stay as they were.
-    // With `keepIn` (the shared connection to the request's file), the money sums are also kept in
-    // the file for the next run.
-    void take(const DashboardRequest &request, const DashboardAnswer &answer, SQLite::Database *keepIn = nullptr);
+    void take(const DashboardRequest &request, const DashboardAnswer &answer);
 
     // The kept rows of each kind answered so far.
     const QHash<QString, Rows> &rows() const { return m_rows; }
@@ -98,7 +94,6 @@ public:
 
 private:
     std::vector<int64_t> writtenCycles(SQLite::Database &db);
-    void keep(SQLite::Database &db, const DashboardRequest &request);
 
     QHash<QString, Rows> m_rows;
     std::shared_ptr<const DashboardMoney> m_money;

@@ -128,9 +128,7 @@ void Dashboard::getData(bool force)
         watcher->deleteLater();
         m_running = false;
         const bool wasCurrent = m_applied == DashboardCache::shared().generation();
-        DatabaseManager &store = DatabaseManager::instance();
-        DashboardCache::shared().take(request, answer,
-                                      store.databasePath() == request.file ? &store.database() : nullptr);
+        DashboardCache::shared().take(request, answer);
         if (!answer.error.isEmpty())
             qDebug().noquote() << QStringLiteral("Error loading dashboard: ") + answer.error;
         apply(DashboardCache::shared().rows(), wasCurrent ? answer.rows.keys() : dashboardKinds());
