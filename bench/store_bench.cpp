@@ -968,6 +968,31 @@ void registerAll()
         });
     }));
 
+    // What the home screen waits for on opening a file that keeps its money sums: every other
+    // figure computed again, the money from the kept sums.
+    manual(RegisterBenchmark("dashboard_opening", [](State &s) {
+        SQLite::Database db(store().databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        auto open = [&](bool keep) {
+            DashboardCache cache;
+            const DashboardRequest request = cache.plan(db, store().databasePath(), Clock::today());
+            const DashboardAnswer answer = computeDashboard(request);
+            if (!answer.error.isEmpty())
+                throw std::runtime_error(answer.error.toStdString());
+            cache.take(request, answer);
+            if (keep)
+                cache.keep(db, request);
+            return answer.keptUsed;
+        };
+        open(true);
+        for (auto _ : s) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool kept = open(false);
+            s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            if (!kept)
+                throw std::runtime_error("the kept sums were not used");
+        }
+    }));
+
     // The figures kept from the last visit brought up to date after one payment: what the home screen
     // computes when it is shown again (the page's painting apart).
     manual(RegisterBenchmark("dashboard_after_payment", [](State &s) {

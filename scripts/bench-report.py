@@ -138,7 +138,9 @@ def main():
     target("main dashboard, all figures", plain("dashboard_all"), 300)
     target("main dashboard ÷ bare SQLite", ratio("dashboard_all"), 1.5, "×", bare("dashboard_all"))
     target("home screen figures, off the window's thread", plain("dashboard_page"), 300, "ms",
-           lambda _: "every figure computed again, as on opening")
+           lambda _: "every figure computed again, whole, as on the first opening in a month")
+    target("home screen figures on opening, money sums kept in the file", plain("dashboard_opening"), 300, "ms",
+           lambda _: "the money from the sums kept at the last visit, every other figure computed again")
     target("home screen shown again, nothing changed, to its figures", plain("screen_dashboard_return"), 5, "ms",
            lambda source: f"the page painted again in {show(ms(source, 'screen_dashboard_return_painted'))}")
     # Held on "stress"; the ten-year figure is measured and shown beside it.

@@ -2,6 +2,7 @@
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "store/DashboardCache.h"
+#include "store/KeptMoney.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -15,7 +16,8 @@ DatabaseManager &store()
     return DatabaseManager::instance();
 }
 
-// Plans on the shared connection, computes what the plan asks for and keeps it, as the page does.
+// Plans on the shared connection, computes what the plan asks for and keeps it (the money sums in
+// the file too), as the page does.
 QStringList refresh(const QDate &today)
 {
     DashboardCache &cache = DashboardCache::shared();
@@ -25,8 +27,22 @@ QStringList refresh(const QDate &today)
         if (!answer.error.isEmpty())
             qWarning().noquote() << answer.error;
         cache.take(request, answer);
+        cache.keep(store().database(), request);
     }
     return request.kinds;
+}
+
+// What the next run of the program shows on opening, on a connection of its own, and whether its
+// money started from the sums kept in the file.
+QHash<QString, Rows> opened(const QDate &today, bool *keptUsed)
+{
+    SQLite::Database db(store().databasePath().toStdString(), SQLite::OPEN_READWRITE);
+    DashboardCache cache;
+    const DashboardRequest request = cache.plan(db, store().databasePath(), today);
+    const DashboardAnswer answer = computeDashboard(request);
+    *keptUsed = answer.keptUsed;
+    cache.take(request, answer);
+    return cache.rows();
 }
 
 // Today's figures straight from the store, kind by kind.
@@ -126,11 +142,70 @@ private slots:
         } else {
             test::exec(write);
         }
+        // The next run starts from the sums kept before the write and sums its cycles again.
+        bool keptUsed = false;
+        QCOMPARE(opened(today, &keptUsed), fresh());
+        QVERIFY(keptUsed);
+
         const QStringList recomputed = refresh(today);
         for (const QString &kind : mustRecompute)
             QVERIFY2(recomputed.contains(kind), qPrintable(kind));
         QCOMPARE(DashboardCache::shared().rows(), fresh());
         QVERIFY(refresh(today).isEmpty());
+        QCOMPARE(opened(today, &keptUsed), fresh());
+        QVERIFY(keptUsed);
+    }
+
+    // Sums kept in another month, or by a file whose triggers went missing, are not used.
+    void keptSumsServeOnlyWhileTheyCanBeTrusted()
+    {
+        test::fillDashboardInstitute();
+        refresh(QDate(2025, 1, 15));
+        bool keptUsed = false;
+        m_clock->set(QDateTime(QDate(2025, 2, 1), QTime(8, 0)));
+        QCOMPARE(opened(QDate(2025, 2, 1), &keptUsed), fresh());
+        QVERIFY(!keptUsed);
+
+        m_clock->set(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
+        test::exec("PRAGMA foreign_keys = OFF");
+        test::exec("UPDATE pay SET cycles = 'x' WHERE pay_id = 1");
+        test::exec("PRAGMA foreign_keys = ON");
+        QCOMPARE(opened(QDate(2025, 1, 15), &keptUsed), fresh());
+        QVERIFY(!keptUsed);
+        refresh(QDate(2025, 1, 15));
+
+        // Kept late, after another plan took the cycles written since, the sums would forget them.
+        DashboardCache &cache = DashboardCache::shared();
+        cache.clear();
+        const DashboardRequest late = cache.plan(store().database(), store().databasePath(), QDate(2025, 1, 15));
+        cache.take(late, computeDashboard(late));
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                   "VALUES (3, 1, 700, 'د.ع', 'نقدي', '2025', '2025-01-15 09:00:00')");
+        cache.plan(store().database(), store().databasePath(), QDate(2025, 1, 15));
+        cache.keep(store().database(), late);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money_cycles WHERE cycle = 1"), 1);
+        QCOMPARE(opened(QDate(2025, 1, 15), &keptUsed), fresh());
+        QVERIFY(keptUsed);
+
+        // Nor on another connection than the plan's, as after a restore.
+        cache.clear();
+        const DashboardRequest planned = cache.plan(store().database(), store().databasePath(), QDate(2025, 1, 15));
+        cache.take(planned, computeDashboard(planned));
+        test::exec("DELETE FROM kept_money");
+        SQLite::Database another(store().databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        cache.keep(another, planned);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money"), 0);
+        cache.keep(store().database(), planned);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money"), 1);
+
+        test::exec("DROP TRIGGER kept_money_pay_INSERT");
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                   "VALUES (3, 1, 5000, 'د.ع', 'نقدي', '2025', '2025-01-15 09:00:00')");
+        store().close();
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money"), 0);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'kept_money_pay_INSERT'"), 1);
+        QCOMPARE(opened(QDate(2025, 1, 15), &keptUsed), fresh());
+        QVERIFY(!keptUsed);
     }
 
     void writesOutsideTheFiguresChangeNothing()
@@ -206,6 +281,12 @@ private slots:
         QVERIFY(answer.rows.contains("student"));
         QCOMPARE(answer.error, QStringLiteral("Invalid type: nothing"));
         QVERIFY(!computeDashboard(m_docs->filePath("missing.db"), dashboardKinds(), {}).error.isEmpty());
+
+        // A file without the kept tables keeps nothing, and reading it is no failure.
+        SQLite::Database bare(m_docs->filePath("bare.db").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        const KeptMoney kept = readKeptMoney(bare.getHandle());
+        QVERIFY(!kept.money);
+        QVERIFY(kept.cycles.empty() && !kept.otherWritten);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "audit/AuditTrail.h"
 #include "db/OpenProblem.h"
 #include "levels/listOffline.h"
+#include "store/KeptMoney.h"
 
 #include <QDebug>
 #include <QDir>
@@ -365,6 +366,7 @@ std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
     createIndexes(*db);
     addMissingLevels(*db);
     db->exec(audit::kCreateTable);
+    installKeptMoney(*db);
     if (version < kSchemaVersion)
         db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     transaction.commit();

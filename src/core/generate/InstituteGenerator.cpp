@@ -104,17 +104,20 @@ void InstituteGenerator::generate(const QString &file) const
     };
 
     // A new file that nobody else uses: a large cache, no syncing, and the lookup indexes built once
-    // at the end instead of being kept up to date row by row.
+    // at the end instead of being kept up to date row by row, nor the written cycles noted row by
+    // row; opening it again puts both back.
     db->exec("PRAGMA journal_mode = MEMORY");
     db->exec("PRAGMA synchronous = OFF");
     db->exec("PRAGMA cache_size = -262144");
     {
-        QStringList indexes;
-        SQLite::Statement list(*db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'");
+        QStringList drops;
+        SQLite::Statement list(*db, "SELECT 'DROP ' || upper(type) || ' ' || name FROM sqlite_master "
+                                    "WHERE (type = 'index' AND name LIKE 'idx_%') "
+                                    "OR (type = 'trigger' AND name GLOB 'kept_money_*')");
         while (list.executeStep())
-            indexes << QString::fromUtf8(list.getColumn(0).getText());
-        for (const QString &index : indexes)
-            db->exec("DROP INDEX " + utf8(index));
+            drops << QString::fromUtf8(list.getColumn(0).getText());
+        for (const QString &drop : drops)
+            db->exec(utf8(drop));
     }
     SQLite::Transaction transaction(*db);
 

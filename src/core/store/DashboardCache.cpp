@@ -1,6 +1,7 @@
 #include "store/DashboardCache.h"
 
 #include "db/DatabaseManager.h"
+#include "store/KeptMoney.h"
 
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
@@ -48,20 +49,6 @@ bool readsToday(const QString &kind)
 const char *const kTrackedTables[] = {"student", "attendance",  "teachers", "pay",     "cycles",    "subjects",
                                       "degree",  "degree_send", "courses",  "classes", "subscribe", "expenses"};
 
-// What a write of `row` (NEW or OLD) of `table` adds to the cycles to sum again: the cycle of a
-// payment or subscription, a cycle itself, and every cycle a student is subscribed to.
-std::string notedCycles(const std::string &table, const std::string &row)
-{
-    const std::string insert = "INSERT OR IGNORE INTO dashboard_cycles (cycle) ";
-    if (table == "pay" || table == "subscribe")
-        return insert + "VALUES (" + row + ".cycles); ";
-    if (table == "cycles")
-        return insert + "VALUES (" + row + ".cycle_id); ";
-    if (table == "student")
-        return insert + "SELECT cycles FROM main.subscribe WHERE student = " + row + ".stud_id; ";
-    return {};
-}
-
 // The row named '' holds the connection's token; the others count writes per table.
 void installWatch(SQLite::Database &db, qint64 token)
 {
@@ -79,12 +66,7 @@ void installWatch(SQLite::Database &db, qint64 token)
         insert.exec();
         for (const char *event : {"INSERT", "DELETE", "UPDATE"}) {
             const std::string name = std::string("dashboard_") + table + "_" + event;
-            const std::string what = event;
-            std::string noted;
-            if (what != "DELETE")
-                noted += notedCycles(table, "NEW");
-            if (what != "INSERT")
-                noted += notedCycles(table, "OLD");
+            const std::string noted = noteWrittenCycles("dashboard_cycles", "main.", table, event);
             db.exec("CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON main." + table +
                     " BEGIN UPDATE dashboard_writes SET writes = writes + 1 WHERE name = '" + table + "'; " + noted +
                     "END");
@@ -202,8 +184,19 @@ DashboardAnswer computeDashboard(const DashboardRequest &request)
         sqlite3 *handle = db.getHandle();
         std::optional<int64_t> middle;
         std::jthread lane;
+        // On opening, the sums kept in the file serve when they are of this month and few cycles
+        // were written since.
+        std::optional<KeptMoney> kept;
+        if (whole && request.useKept) {
+            kept = readKeptMoney(handle);
+            if (!kept->money || kept->otherWritten || kept->cycles.size() > kMostCyclesAgain ||
+                kept->money->paidDay.year() != request.today.year() ||
+                kept->money->paidDay.month() != request.today.month())
+                kept.reset();
+        }
         if (whole) {
-            middle = middleCycle(handle);
+            if (!kept)
+                middle = middleCycle(handle);
             lane = std::jthread([&] {
                 other = onOwnConnection(request.file, [&](SQLite::Database &own, DashboardAnswer &half) {
                     if (middle)
@@ -211,7 +204,13 @@ DashboardAnswer computeDashboard(const DashboardRequest &request)
                     plainKinds(own, second, request.today, half);
                 });
             });
-            sumMoney(handle, request.today, {std::nullopt, middle}, money.get());
+            if (kept) {
+                *money = std::move(*kept->money);
+                sumMoneyAgain(handle, kept->cycles, money.get());
+                found.keptUsed = true;
+            } else {
+                sumMoney(handle, request.today, {std::nullopt, middle}, money.get());
+            }
         } else if (moneyAsked) {
             sumMoneyAgain(handle, request.cycles, money.get());
         }
@@ -302,6 +301,8 @@ DashboardRequest DashboardCache::plan(SQLite::Database &db, const QString &file,
     request.moneyWhole =
         !(usable && sameFile(kPaidTotal) && sameFile(kEarnings) && sameFile(kOwed) && m_money->paidDay.isValid() &&
           m_money->paidDay.year() == today.year() && m_money->paidDay.month() == today.month());
+    request.useKept = request.moneyWhole && !force;
+    request.plan = ++m_plans;
     return request;
 }
 
@@ -319,8 +320,31 @@ void DashboardCache::take(const DashboardRequest &request, const DashboardAnswer
         m_money = answer.money;
         for (const int64_t cycle : request.cycles)
             m_cycles.erase(cycle);
+        m_moneyPlan = request.plan;
     }
     ++m_generation;
+}
+
+void DashboardCache::keep(SQLite::Database &db, const DashboardRequest &request)
+{
+    // After another plan, the cycles written since this one are no longer noted on the connection.
+    if (!request.moneyWhole || !m_money || request.plan != m_plans || m_moneyPlan != m_plans)
+        return;
+    try {
+        // Only on the connection that made the plan (a restore opens another, whose count of commits
+        // means nothing here). Sums that miss another connection's commit since the plan would hide
+        // it from the next run; inside a transaction of the caller, nothing is written.
+        DashboardStamp now;
+        readWatch(db, &now);
+        if (now.token != request.stamp.token ||
+            db.execAndGet("PRAGMA data_version").getInt64() != request.stamp.dataVersion ||
+            !sqlite3_get_autocommit(db.getHandle()))
+            return;
+        // The cycles this connection wrote since the plan are in no kept sum yet.
+        writeKeptMoney(db, *m_money, "temp.dashboard_cycles");
+    } catch (const std::exception &) {
+        // The figures shown are right; the next opening only sums more again.
+    }
 }
 
 void DashboardCache::clear()

@@ -31,6 +31,7 @@ struct DashboardAnswer
     QHash<QString, Rows> rows;
     QString error;
     std::shared_ptr<const DashboardMoney> money;
+    bool keptUsed = false; // the money started from the sums kept in the file
 };
 
 // What the file looked like when a plan was made: which connection, how often this connection
@@ -56,6 +57,8 @@ struct DashboardRequest
     std::shared_ptr<const DashboardMoney> money;
     std::vector<int64_t> cycles;
     bool moneyWhole = true;
+    bool useKept = false; // money asked whole may start from the sums kept in the file
+    quint64 plan = 0;     // which plan of its cache this is
 };
 
 // Runs what `request` asks on read-only connections of its own to its file, each stopping at its
@@ -84,6 +87,11 @@ public:
     // Keeps what a computation for `request` answered; kinds it did not answer stay as they were.
     void take(const DashboardRequest &request, const DashboardAnswer &answer);
 
+    // Keeps the money sums summed whole for `request` in the file for the next run, on the shared
+    // connection `db` to it, once its answer was taken and while no other plan came since. The sums
+    // are about a megabyte on a ten-year file: the page calls this after showing the figures.
+    void keep(SQLite::Database &db, const DashboardRequest &request);
+
     // The kept rows of each kind answered so far.
     const QHash<QString, Rows> &rows() const { return m_rows; }
 
@@ -100,6 +108,8 @@ private:
     std::set<int64_t> m_cycles;              // written since the kept money sums, not yet summed again
     QHash<QString, DashboardStamp> m_stamps; // kind → the stamp its rows were computed at
     quint64 m_generation = 1;
+    quint64 m_plans = 0;
+    quint64 m_moneyPlan = 0; // the plan whose answer the money sums came from
 };
 
 } // namespace calvetra

@@ -31,6 +31,8 @@ QVariant firstValue(const Rows &rows, const QString &column)
 
 // Short updates keep the figures in place; only a wait the eye notices shows the progress indicator.
 constexpr int kBusyDelayMs = 150;
+// Keeping the money sums writes about a megabyte on a ten-year file: after the page has painted.
+constexpr int kKeepAfterMs = 200;
 
 QString countText(const QVariant &value)
 {
@@ -132,6 +134,18 @@ void Dashboard::getData(bool force)
         if (!answer.error.isEmpty())
             qDebug().noquote() << QStringLiteral("Error loading dashboard: ") + answer.error;
         apply(DashboardCache::shared().rows(), wasCurrent ? answer.rows.keys() : dashboardKinds());
+        // Money summed whole is kept in the file for the next run, once the figures are painted.
+        if (request.moneyWhole && answer.error.isEmpty())
+            QTimer::singleShot(kKeepAfterMs, this, [request] {
+                DatabaseManager &store = DatabaseManager::instance();
+                if (store.databasePath() != request.file)
+                    return;
+                try {
+                    DashboardCache::shared().keep(store.database(), request);
+                } catch (const std::exception &) {
+                    // Nothing kept: the next opening sums everything again.
+                }
+            });
         if (std::exchange(m_again, false))
             getData(std::exchange(m_forceAgain, false));
     });

@@ -1,0 +1,165 @@
+#include "store/KeptMoney.h"
+
+#include "store/BareWalk.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+namespace calvetra {
+
+namespace {
+
+const char *const kWatchedTables[] = {"pay", "subscribe", "cycles", "student"};
+const char *const kEvents[] = {"INSERT", "DELETE", "UPDATE"};
+constexpr int kTriggers = 12;
+constexpr quint32 kPackVersion = 1;
+
+QDataStream &operator<<(QDataStream &out, const SqlSum &sum)
+{
+    return out << sum.any << sum.approx << qint64(sum.whole) << sum.real;
+}
+
+QDataStream &operator>>(QDataStream &in, SqlSum &sum)
+{
+    qint64 whole = 0;
+    in >> sum.any >> sum.approx >> whole >> sum.real;
+    sum.whole = whole;
+    return in;
+}
+
+} // namespace
+
+std::string noteWrittenCycles(const std::string &into, const std::string &schema, const std::string &table,
+                              const std::string &event)
+{
+    const std::string insert = "INSERT OR IGNORE INTO " + into + " (cycle) ";
+    std::string noted;
+    for (const std::string row : {"NEW", "OLD"}) {
+        if ((row == "NEW" && event == "DELETE") || (row == "OLD" && event == "INSERT"))
+            continue;
+        if (table == "pay" || table == "subscribe")
+            noted += insert + "VALUES (" + row + ".cycles); ";
+        else if (table == "cycles")
+            noted += insert + "VALUES (" + row + ".cycle_id); ";
+        else if (table == "student")
+            noted += insert + "SELECT cycles FROM " + schema + "subscribe WHERE student = " + row + ".stud_id; ";
+    }
+    return noted;
+}
+
+void installKeptMoney(SQLite::Database &db)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS kept_money (id INTEGER PRIMARY KEY CHECK (id = 1), sums BLOB NOT NULL)");
+    // Untyped, so a cycle stored as text is noted too (and then only a whole sum serves).
+    db.exec("CREATE TABLE IF NOT EXISTS kept_money_cycles (cycle PRIMARY KEY)");
+    const int present =
+        db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'kept_money_*'")
+            .getInt();
+    if (present == kTriggers)
+        return;
+    for (const char *table : kWatchedTables) {
+        for (const char *event : kEvents) {
+            const std::string noted = noteWrittenCycles("kept_money_cycles", "", table, event);
+            db.exec(std::string("CREATE TRIGGER IF NOT EXISTS kept_money_") + table + "_" + event + " AFTER " +
+                    event + " ON " + table + " BEGIN " + noted + "END");
+        }
+    }
+    // Whatever was written while a trigger was missing went unnoted.
+    db.exec("DELETE FROM kept_money");
+}
+
+QByteArray packMoney(const DashboardMoney &money)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kPackVersion << money.paidDay << money.otherPaid << quint64(money.paid.size());
+    for (const auto &[cycle, currencies] : money.paid) {
+        out << qint64(cycle) << quint64(currencies.size());
+        for (const DashboardMoney::Paid &paid : currencies)
+            out << QByteArray::fromStdString(paid.currency) << paid.total << paid.monthly << paid.yearly;
+    }
+    out << quint64(money.owed.size());
+    for (const auto &[cycle, owed] : money.owed)
+        out << qint64(cycle) << owed.amount << owed.subscribed;
+    return bytes;
+}
+
+std::optional<DashboardMoney> unpackMoney(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 version = 0;
+    in >> version;
+    if (version != kPackVersion)
+        return std::nullopt;
+    DashboardMoney money;
+    quint64 cycles = 0;
+    in >> money.paidDay >> money.otherPaid >> cycles;
+    for (quint64 i = 0; i < cycles && in.status() == QDataStream::Ok; ++i) {
+        qint64 cycle = 0;
+        quint64 currencies = 0;
+        in >> cycle >> currencies;
+        std::vector<DashboardMoney::Paid> &paid = money.paid[cycle];
+        for (quint64 c = 0; c < currencies && in.status() == QDataStream::Ok; ++c) {
+            QByteArray currency;
+            DashboardMoney::Paid one;
+            in >> currency >> one.total >> one.monthly >> one.yearly;
+            one.currency = currency.toStdString();
+            paid.push_back(std::move(one));
+        }
+    }
+    in >> cycles;
+    for (quint64 i = 0; i < cycles && in.status() == QDataStream::Ok; ++i) {
+        qint64 cycle = 0;
+        DashboardMoney::Owed owed;
+        in >> cycle >> owed.amount >> owed.subscribed;
+        money.owed.emplace(cycle, owed);
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd() || !money.paidDay.isValid())
+        return std::nullopt;
+    return money;
+}
+
+KeptMoney readKeptMoney(sqlite3 *db)
+{
+    KeptMoney kept;
+    {
+        // A file no copy of this program has opened yet keeps nothing.
+        BareStatement tables(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                 "AND name IN ('kept_money', 'kept_money_cycles')");
+        if (!tables.step() || tables.integer(0) != 2)
+            return kept;
+    }
+    {
+        BareStatement sums(db, "SELECT sums FROM kept_money WHERE id = 1");
+        if (sums.step() && sums.type(0) == SQLITE_BLOB)
+            kept.money = unpackMoney(sums.variant(0).toByteArray());
+    }
+    BareStatement cycles(db, "SELECT cycle FROM kept_money_cycles");
+    while (cycles.step()) {
+        if (cycles.whole(0))
+            kept.cycles.push_back(cycles.integer(0));
+        else
+            kept.otherWritten = true;
+    }
+    return kept;
+}
+
+void writeKeptMoney(SQLite::Database &db, const DashboardMoney &money, const char *stillOpen)
+{
+    const QByteArray bytes = packMoney(money);
+    SQLite::Transaction write(db, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement insert(db, "INSERT OR REPLACE INTO kept_money (id, sums) VALUES (1, ?)");
+    insert.bind(1, bytes.constData(), int(bytes.size()));
+    insert.exec();
+    db.exec(std::string("DELETE FROM kept_money_cycles WHERE NOT EXISTS (SELECT 1 FROM ") + stillOpen +
+            " AS open WHERE open.cycle IS kept_money_cycles.cycle)");
+    write.commit();
+}
+
+} // namespace calvetra

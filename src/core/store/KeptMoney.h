@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/DashboardMoney.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace SQLite {
+class Database;
+}
+
+namespace calvetra {
+
+// The home screen's money sums kept in the file between runs, so that opening the program sums
+// again only the cycles written since. Triggers in the file note those cycles whoever writes (this
+// program, the admin tool, any SQLite tool); a file found without them keeps no sums.
+void installKeptMoney(SQLite::Database &db);
+
+// The trigger statements that add to `into` the cycles an `event` (INSERT, UPDATE or DELETE) of a
+// row of `table` touches: a payment's or subscription's cycle, a cycle itself, and every cycle a
+// student is subscribed to, before and after the change. `schema` qualifies the subscriptions table
+// ("" or "main.").
+std::string noteWrittenCycles(const std::string &into, const std::string &schema, const std::string &table,
+                              const std::string &event);
+
+QByteArray packMoney(const DashboardMoney &money);
+std::optional<DashboardMoney> unpackMoney(const QByteArray &bytes);
+
+// The kept sums and the cycles written since, as the caller's read transaction sees them.
+struct KeptMoney
+{
+    std::optional<DashboardMoney> money; // none when nothing is kept or it cannot be read
+    std::vector<int64_t> cycles;         // written since the sums were kept
+    bool otherWritten = false;           // a write whose cycle is no whole number: only a whole sum tells
+};
+
+KeptMoney readKeptMoney(sqlite3 *db);
+
+// Keeps `money` and forgets the cycles noted as written, except those `stillOpen` names (a table of
+// one column, `cycle`, of cycles written after the sums were taken). The caller holds no transaction.
+void writeKeptMoney(SQLite::Database &db, const DashboardMoney &money, const char *stillOpen);
+
+} // namespace calvetra
