@@ -156,15 +156,18 @@ private slots:
         QVERIFY(keptUsed);
     }
 
-    // Sums kept in another month, or by a file whose triggers went missing, are not used.
+    // Sums kept in one month serve in any other; a cycle that is no number, or a file whose
+    // triggers went missing, makes them unusable.
     void keptSumsServeOnlyWhileTheyCanBeTrusted()
     {
         test::fillDashboardInstitute();
         refresh(QDate(2025, 1, 15));
         bool keptUsed = false;
-        m_clock->set(QDateTime(QDate(2025, 2, 1), QTime(8, 0)));
-        QCOMPARE(opened(QDate(2025, 2, 1), &keptUsed), fresh());
-        QVERIFY(!keptUsed);
+        for (const QDate day : {QDate(2025, 2, 1), QDate(2024, 12, 20)}) {
+            m_clock->set(QDateTime(day, QTime(8, 0)));
+            QCOMPARE(opened(day, &keptUsed), fresh());
+            QVERIFY(keptUsed);
+        }
 
         m_clock->set(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
         test::exec("PRAGMA foreign_keys = OFF");
@@ -269,9 +272,12 @@ private slots:
         QCOMPARE(cache.rows(), fresh());
         QVERIFY(cache.plan(store().database(), store().databasePath(), today).cycles.empty());
 
-        // Another month sums the payments whole; the debts still start from what was kept.
+        // Another month takes its earnings from the same sums.
+        m_clock->set(QDateTime(QDate(2025, 2, 1), QTime(8, 0)));
         const DashboardRequest nextMonth = cache.plan(store().database(), store().databasePath(), QDate(2025, 2, 1));
-        QVERIFY(nextMonth.moneyWhole);
+        QVERIFY(!nextMonth.moneyWhole);
+        cache.take(nextMonth, computeDashboard(nextMonth));
+        QCOMPARE(cache.rows(), fresh());
     }
 
     void aFailureKeepsWhatCameBefore()

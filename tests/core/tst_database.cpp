@@ -272,7 +272,7 @@ private slots:
             QCOMPARE(levels.at(i).value("class_title").toString(), titles.at(i));
         }
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM setting"), 0);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 19);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 20);
     }
 
     void upgradesVersion1()

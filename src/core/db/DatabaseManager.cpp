@@ -199,6 +199,8 @@ const char *const kCreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_currency_date_money ON pay (cycles, student, currency, date, "
     "money)",
     "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_student ON degree_send (degree, student)",
+    // This month's and year's earnings, from the year's payments alone.
+    "CREATE INDEX IF NOT EXISTS idx_pay_date_cycles_currency_money ON pay (date, cycles, currency, money)",
 };
 
 // Indexes of older files that a wider one above now serves.

@@ -102,6 +102,12 @@ public:
             sqlite3_bind_int64(m_statement, 1, *value);
     }
 
+    // Binds a text to the parameter `index`; the statement keeps its own copy.
+    void bindText(int index, std::string_view text)
+    {
+        sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    }
+
     bool step()
     {
         const int code = sqlite3_step(m_statement);

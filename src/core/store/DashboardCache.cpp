@@ -184,14 +184,11 @@ DashboardAnswer computeDashboard(const DashboardRequest &request)
         sqlite3 *handle = db.getHandle();
         std::optional<int64_t> middle;
         std::jthread lane;
-        // On opening, the sums kept in the file serve when they are of this month and few cycles
-        // were written since.
+        // On opening, the sums kept in the file serve when few cycles were written since.
         std::optional<KeptMoney> kept;
         if (whole && request.useKept) {
             kept = readKeptMoney(handle);
-            if (!kept->money || kept->otherWritten || kept->cycles.size() > kMostCyclesAgain ||
-                kept->money->paidDay.year() != request.today.year() ||
-                kept->money->paidDay.month() != request.today.month())
+            if (!kept->money || kept->otherWritten || kept->cycles.size() > kMostCyclesAgain)
                 kept.reset();
         }
         if (whole) {
@@ -200,7 +197,7 @@ DashboardAnswer computeDashboard(const DashboardRequest &request)
             lane = std::jthread([&] {
                 other = onOwnConnection(request.file, [&](SQLite::Database &own, DashboardAnswer &half) {
                     if (middle)
-                        sumMoney(own.getHandle(), request.today, {middle, std::nullopt}, &secondHalf);
+                        sumMoney(own.getHandle(), {middle, std::nullopt}, &secondHalf);
                     plainKinds(own, second, request.today, half);
                 });
             });
@@ -209,7 +206,7 @@ DashboardAnswer computeDashboard(const DashboardRequest &request)
                 sumMoneyAgain(handle, kept->cycles, money.get());
                 found.keptUsed = true;
             } else {
-                sumMoney(handle, request.today, {std::nullopt, middle}, money.get());
+                sumMoney(handle, {std::nullopt, middle}, money.get());
             }
         } else if (moneyAsked) {
             sumMoneyAgain(handle, request.cycles, money.get());
@@ -226,7 +223,7 @@ DashboardAnswer computeDashboard(const DashboardRequest &request)
             if (kind == kPaidTotal)
                 found.rows.insert(kind, paidTotalRows(*money));
             else if (kind == kEarnings)
-                found.rows.insert(kind, earningsRows(handle, *money));
+                found.rows.insert(kind, earningsRows(handle, *money, request.today));
             else if (kind == kOwed)
                 found.rows.insert(kind, owedRows(handle, *money));
         }
@@ -288,8 +285,8 @@ DashboardRequest DashboardCache::plan(SQLite::Database &db, const QString &file,
             request.kinds << kind;
     }
 
-    // The kept money sums serve while only this connection wrote, the file is the same, the cycles
-    // written are few, and (for the month's and year's earnings) the month is the same.
+    // The kept money sums serve while only this connection wrote, the file is the same and the
+    // cycles written are few.
     auto sameFile = [&](const QString &kind) {
         const auto kept = m_stamps.constFind(kind);
         return kept != m_stamps.cend() && kept->file == request.stamp.file && kept->token == request.stamp.token &&
@@ -298,9 +295,7 @@ DashboardRequest DashboardCache::plan(SQLite::Database &db, const QString &file,
     const bool usable = !force && m_money && m_cycles.size() <= kMostCyclesAgain;
     request.money = m_money;
     request.cycles.assign(m_cycles.cbegin(), m_cycles.cend());
-    request.moneyWhole =
-        !(usable && sameFile(kPaidTotal) && sameFile(kEarnings) && sameFile(kOwed) && m_money->paidDay.isValid() &&
-          m_money->paidDay.year() == today.year() && m_money->paidDay.month() == today.month());
+    request.moneyWhole = !(usable && sameFile(kPaidTotal) && sameFile(kEarnings) && sameFile(kOwed));
     request.useKept = request.moneyWhole && !force;
     request.plan = ++m_plans;
     return request;

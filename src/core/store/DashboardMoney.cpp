@@ -30,6 +30,8 @@ void addTo(SqlSum *sum, const Field &value)
     }
 }
 
+// This month and year as text, and the texts just past them: a date lies in the month when it
+// compares between the two, as text; anything but text compares below both.
 struct Period
 {
     std::string month, nextMonth, year, nextYear;
@@ -99,11 +101,9 @@ struct PaymentRow
 class PaymentWalk
 {
 public:
-    PaymentWalk(BareStatement &rows, const CycleSpan &span, const Period &period, bool countOthers,
-                DashboardMoney *money)
+    PaymentWalk(BareStatement &rows, const CycleSpan &span, bool countOthers, DashboardMoney *money)
         : m_rows(rows)
         , m_before(span.before)
-        , m_period(period)
         , m_countOthers(countOthers)
         , m_money(money)
     {
@@ -166,27 +166,14 @@ private:
         while (place != m_cycle->end() && place->currency < currency)
             ++place;
         if (place == m_cycle->end() || place->currency != currency)
-            place = m_cycle->insert(place, {std::string(currency), {}, {}, {}});
-        DashboardMoney::Paid &paid = *place;
-        addTo(&paid.total, m_row.money);
-        // A date is in the month when it lies between the month and the next one, compared as text;
-        // anything but text compares below both.
-        const bool text = m_row.date.type() == SQLITE_TEXT;
-        const std::string_view date = text ? m_row.date.text() : std::string_view();
-        if (text && date >= m_period.month && date < m_period.nextMonth)
-            addTo(&paid.monthly, m_row.money);
-        else
-            paid.monthly.addWhole(0);
-        if (text && date >= m_period.year && date < m_period.nextYear)
-            addTo(&paid.yearly, m_row.money);
-        else
-            paid.yearly.addWhole(0);
+            place = m_cycle->insert(place, {std::string(currency), {}, 0});
+        addTo(&place->total, m_row.money);
+        ++place->rows;
     }
 
     BareStatement &m_rows;
     PaymentRow m_row;
     std::optional<int64_t> m_before;
-    const Period &m_period;
     bool m_countOthers;
     DashboardMoney *m_money;
     bool m_more = false;
@@ -315,6 +302,38 @@ std::optional<double> share(const SqlSum &amount, const BareStatement &cycle, in
     return amount.toDouble() * cycle.real(percentageColumn) / 100.0;
 }
 
+// One cycle's payments in one currency dated in this year, and those of them in this month.
+struct InPeriod
+{
+    SqlSum monthly, yearly;
+    int64_t monthRows = 0, yearRows = 0;
+};
+
+// Only the year's payments are read, through the index that holds their date, cycle, currency and
+// amount; a payment whose cycle is no whole number is in no cycle's earnings.
+std::map<std::pair<int64_t, std::string>, InPeriod> sumPeriod(sqlite3 *db, const Period &period)
+{
+    std::map<std::pair<int64_t, std::string>, InPeriod> sums;
+    BareStatement rows(db, "SELECT cycles, currency, date, money FROM pay WHERE date >= ?1 AND date < ?2");
+    rows.bindText(1, period.year);
+    rows.bindText(2, period.nextYear);
+    while (rows.step()) {
+        const Field cycle = rows.field(0);
+        if (!cycle.isWhole())
+            continue;
+        const Field money = rows.field(3);
+        InPeriod &sum = sums[{cycle.whole(), std::string(rows.field(1).text())}];
+        ++sum.yearRows;
+        addTo(&sum.yearly, money);
+        const std::string_view date = rows.field(2).text();
+        if (date >= period.month && date < period.nextMonth) {
+            ++sum.monthRows;
+            addTo(&sum.monthly, money);
+        }
+    }
+    return sums;
+}
+
 } // namespace
 
 void SqlSum::addWhole(int64_t value)
@@ -349,7 +368,7 @@ QVariant SqlSum::value() const
     return approx ? QVariant(real) : QVariant(qint64(whole));
 }
 
-void sumMoney(sqlite3 *db, const QDate &today, const CycleSpan &span, DashboardMoney *money)
+void sumMoney(sqlite3 *db, const CycleSpan &span, DashboardMoney *money)
 {
     const HeldConnection held(db);
     std::vector<std::pair<int64_t, bool>> students; // every student, and whether free
@@ -370,8 +389,7 @@ void sumMoney(sqlite3 *db, const QDate &today, const CycleSpan &span, DashboardM
     BareStatement subscribers(db, spanned(kSubscribersSelect, where, kSubscribersOrder));
     payments.restart(span.from);
     subscribers.restart(span.from);
-    const Period period(today);
-    PaymentWalk paid(payments, span, period, true, money);
+    PaymentWalk paid(payments, span, true, money);
     Subscribers subscribed(subscribers, span);
     walkMoney(
         subscribed, paid,
@@ -384,7 +402,6 @@ void sumMoney(sqlite3 *db, const QDate &today, const CycleSpan &span, DashboardM
             return found == costs.end() ? std::nullopt : std::optional<double>(found->second);
         },
         money);
-    money->paidDay = today;
 }
 
 void sumMoneyAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money)
@@ -394,7 +411,6 @@ void sumMoneyAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMon
     BareStatement cost(db, "SELECT cost FROM cycles WHERE cycle_id = ?1");
     BareStatement payments(db, spanned(kPaymentsSelect, kOneCycle, kPaymentsOrder));
     BareStatement subscribers(db, spanned(kSubscribersSelect, kOneCycle, kSubscribersOrder));
-    const Period period(money->paidDay);
     for (const int64_t cycle : cycles) {
         money->paid.erase(cycle);
         money->owed.erase(cycle);
@@ -403,7 +419,7 @@ void sumMoneyAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMon
         payments.restart(cycle);
         subscribers.restart(cycle);
         // The payments of no cycle are summed whole only.
-        PaymentWalk paid(payments, {}, period, false, money);
+        PaymentWalk paid(payments, {}, false, money);
         Subscribers subscribed(subscribers, {});
         walkMoney(
             subscribed, paid,
@@ -443,8 +459,10 @@ Rows paidTotalRows(const DashboardMoney &money)
     return {Row{{QStringLiteral("total"), total.value()}}};
 }
 
-Rows earningsRows(sqlite3 *db, const DashboardMoney &money)
+Rows earningsRows(sqlite3 *db, const DashboardMoney &money, const QDate &today)
 {
+    const std::map<std::pair<int64_t, std::string>, InPeriod> periods = sumPeriod(db, Period(today));
+
     struct Key
     {
         int64_t teacher;
@@ -485,12 +503,23 @@ Rows earningsRows(sqlite3 *db, const DashboardMoney &money)
             group.teacherName = cycles.variant(2);
             group.percentage = cycles.variant(3);
             group.subject = cycles.variant(4);
+            // SUM(CASE WHEN the date is in the month THEN money ELSE 0 END): the cycle's other
+            // payments add a whole zero.
+            const auto found = periods.find({cycles.integer(0), currency.currency});
+            const InPeriod period = found == periods.end() ? InPeriod() : found->second;
+            SqlSum monthly, yearly;
+            if (currency.rows > period.monthRows)
+                monthly.addWhole(0);
+            monthly.add(period.monthly);
+            if (currency.rows > period.yearRows)
+                yearly.addWhole(0);
+            yearly.add(period.yearly);
             group.total.add(currency.total);
-            group.monthly.add(currency.monthly);
-            group.yearly.add(currency.yearly);
+            group.monthly.add(monthly);
+            group.yearly.add(yearly);
             if (const auto value = share(currency.total, cycles, 3))
                 group.share.addReal(*value);
-            if (const auto value = share(currency.monthly, cycles, 3))
+            if (const auto value = share(monthly, cycles, 3))
                 group.monthlyShare.addReal(*value);
         }
     }

@@ -38,13 +38,13 @@ struct SqlSum
 // payments and subscriptions (only whole numbers can meet a cycle).
 struct DashboardMoney
 {
-    // The payments of one cycle in one currency: all of them, this month's and this year's.
+    // The payments of one cycle in one currency. They hold for any day: this month's and this
+    // year's are read through the payments' dates when the figures are made.
     struct Paid
     {
         std::string currency;
         SqlSum total;
-        SqlSum monthly;
-        SqlSum yearly;
+        int64_t rows = 0;
     };
 
     // What a cycle's subscribers still owe: each distinct subscriber of an existing student owes
@@ -55,7 +55,6 @@ struct DashboardMoney
         bool subscribed = false;
     };
 
-    QDate paidDay;    // the day whose month and year the sums were taken for; null until summed
     SqlSum otherPaid; // payments whose cycle is no whole number: in the total, in no cycle
     std::map<int64_t, std::vector<Paid>> paid; // by cycle, its currencies in byte order
     std::map<int64_t, Owed> owed;              // by cycle
@@ -69,9 +68,9 @@ struct CycleSpan
     std::optional<int64_t> before;
 };
 
-// Sums the payments (as of `today`) and the debts of every cycle in `span` into `money`, which
-// holds nothing of those cycles yet.
-void sumMoney(sqlite3 *db, const QDate &today, const CycleSpan &span, DashboardMoney *money);
+// Sums the payments and the debts of every cycle in `span` into `money`, which holds nothing of
+// those cycles yet.
+void sumMoney(sqlite3 *db, const CycleSpan &span, DashboardMoney *money);
 
 // Sums only these cycles again; the rest stay as they were.
 void sumMoneyAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMoney *money);
@@ -84,9 +83,10 @@ void addMoney(DashboardMoney *money, DashboardMoney &&part);
 std::optional<int64_t> middleCycle(sqlite3 *db);
 
 // The figures as the page reads them: every payment's total, the earnings per teacher, currency,
-// share and subject, and the total owed to teachers who are owed anything.
+// share and subject (this month's and this year's as of `today`, read from the file), and the total
+// owed to teachers who are owed anything.
 Rows paidTotalRows(const DashboardMoney &money);
-Rows earningsRows(sqlite3 *db, const DashboardMoney &money);
+Rows earningsRows(sqlite3 *db, const DashboardMoney &money, const QDate &today);
 Rows owedRows(sqlite3 *db, const DashboardMoney &money);
 
 } // namespace calvetra

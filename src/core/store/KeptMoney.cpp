@@ -16,7 +16,7 @@ namespace {
 const char *const kWatchedTables[] = {"pay", "subscribe", "cycles", "student"};
 const char *const kEvents[] = {"INSERT", "DELETE", "UPDATE"};
 constexpr int kTriggers = 12;
-constexpr quint32 kPackVersion = 1;
+constexpr quint32 kPackVersion = 2;
 
 QDataStream &operator<<(QDataStream &out, const SqlSum &sum)
 {
@@ -77,11 +77,11 @@ QByteArray packMoney(const DashboardMoney &money)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kPackVersion << money.paidDay << money.otherPaid << quint64(money.paid.size());
+    out << kPackVersion << money.otherPaid << quint64(money.paid.size());
     for (const auto &[cycle, currencies] : money.paid) {
         out << qint64(cycle) << quint64(currencies.size());
         for (const DashboardMoney::Paid &paid : currencies)
-            out << QByteArray::fromStdString(paid.currency) << paid.total << paid.monthly << paid.yearly;
+            out << QByteArray::fromStdString(paid.currency) << paid.total << qint64(paid.rows);
     }
     out << quint64(money.owed.size());
     for (const auto &[cycle, owed] : money.owed)
@@ -99,7 +99,7 @@ std::optional<DashboardMoney> unpackMoney(const QByteArray &bytes)
         return std::nullopt;
     DashboardMoney money;
     quint64 cycles = 0;
-    in >> money.paidDay >> money.otherPaid >> cycles;
+    in >> money.otherPaid >> cycles;
     for (quint64 i = 0; i < cycles && in.status() == QDataStream::Ok; ++i) {
         qint64 cycle = 0;
         quint64 currencies = 0;
@@ -108,8 +108,10 @@ std::optional<DashboardMoney> unpackMoney(const QByteArray &bytes)
         for (quint64 c = 0; c < currencies && in.status() == QDataStream::Ok; ++c) {
             QByteArray currency;
             DashboardMoney::Paid one;
-            in >> currency >> one.total >> one.monthly >> one.yearly;
+            qint64 rows = 0;
+            in >> currency >> one.total >> rows;
             one.currency = currency.toStdString();
+            one.rows = rows;
             paid.push_back(std::move(one));
         }
     }
@@ -120,7 +122,7 @@ std::optional<DashboardMoney> unpackMoney(const QByteArray &bytes)
         in >> cycle >> owed.amount >> owed.subscribed;
         money.owed.emplace(cycle, owed);
     }
-    if (in.status() != QDataStream::Ok || !in.atEnd() || !money.paidDay.isValid())
+    if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
     return money;
 }

@@ -141,8 +141,8 @@ Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today
     }
     if (kind == QLatin1String("requiredEarnings") || kind == QLatin1String("Earnings")) {
         DashboardMoney money;
-        sumMoney(db.getHandle(), today, {}, &money);
-        return kind == QLatin1String("Earnings") ? earningsRows(db.getHandle(), money)
+        sumMoney(db.getHandle(), {}, &money);
+        return kind == QLatin1String("Earnings") ? earningsRows(db.getHandle(), money, today)
                                                  : owedRows(db.getHandle(), money);
     }
     if (kind == QLatin1String("degree_status"))
