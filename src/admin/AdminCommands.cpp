@@ -156,9 +156,9 @@ QString quoteCsv(const QString &value)
 QStringList tablesOf(SQLite::Database &db)
 {
     QStringList tables;
-    // The home screen's kept sums are the program's own, no data of the institute.
+    // The kept sums and figures are the program's own, no data of the institute.
     SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                                "AND name NOT GLOB 'kept_money*' ORDER BY name");
+                                "AND name NOT GLOB 'kept_*' ORDER BY name");
     while (query.executeStep())
         tables << QString::fromUtf8(query.getColumn(0).getText());
     return tables;

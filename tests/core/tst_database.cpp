@@ -216,9 +216,10 @@ private slots:
         QStringList expectedTables;
         for (const Table &table : expectedSchema())
             expectedTables << QString::fromUtf8(table.name);
-        // The program's own log of changes and kept sums come after the institute's tables.
+        // The program's own log of changes and kept figures come after the institute's tables.
         expectedTables << QStringLiteral("audit_log") << QStringLiteral("kept_money")
-                       << QStringLiteral("kept_money_cycles");
+                       << QStringLiteral("kept_money_cycles") << QStringLiteral("kept_report")
+                       << QStringLiteral("kept_report_cycles");
         QCOMPARE(tables, expectedTables);
 
         for (const Table &table : expectedSchema()) {

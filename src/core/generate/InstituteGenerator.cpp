@@ -113,7 +113,7 @@ void InstituteGenerator::generate(const QString &file) const
         QStringList drops;
         SQLite::Statement list(*db, "SELECT 'DROP ' || upper(type) || ' ' || name FROM sqlite_master "
                                     "WHERE (type = 'index' AND name LIKE 'idx_%') "
-                                    "OR (type = 'trigger' AND name GLOB 'kept_money_*')");
+                                    "OR (type = 'trigger' AND name GLOB 'kept_*')");
         while (list.executeStep())
             drops << QString::fromUtf8(list.getColumn(0).getText());
         for (const QString &drop : drops)

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseManager.h"
 #include "store/BareWalk.h"
+#include "store/KeptMoney.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,10 +15,13 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace calvetra {
@@ -87,6 +91,13 @@ public:
 
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;
+
+    // Starts again with ?1 bound to `bound`.
+    void restart(int64_t bound)
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_bind_int64(m_stmt, 1, bound);
+    }
 
     bool next()
     {
@@ -320,6 +331,27 @@ private:
     QHash<qint64, Kind> m_others;
 };
 
+// One student at a time, for the few cycles summed again.
+class StudentLookup
+{
+public:
+    explicit StudentLookup(SQLite::Database &db)
+        : m_row(db, "SELECT CASE WHEN isFree = 1 THEN 1 ELSE 0 END FROM student WHERE stud_id = ?1")
+    {
+    }
+
+    Students::Kind find(int64_t id) const
+    {
+        m_row.restart(id);
+        if (!m_row.next())
+            return Students::None;
+        return m_row[0].whole() == 1 ? Students::Free : Students::Owing;
+    }
+
+private:
+    mutable Cursor m_row;
+};
+
 // The payments summed per (cycle, student), one pair at a time in that order; each cycle's takings
 // add up its pairs' sums as they close. Payments for a cycle that is not listed change no row.
 class PaidPairs
@@ -402,7 +434,8 @@ private:
 
 // The distinct subscribers of listed cycles who are students, side by side with the paid pairs, then
 // whatever payments are left for the takings. Only the figures of the lane's cycles are written.
-void addSubscribers(SQLite::Database &db, const CycleIndex &cycles, const Students &students, const Lane &lane)
+template <typename StudentKinds>
+void addSubscribers(SQLite::Database &db, const CycleIndex &cycles, const StudentKinds &students, const Lane &lane)
 {
     PaidPairs paid(db, cycles, lane);
     bool pairLeft = paid.next();
@@ -448,9 +481,9 @@ void addSubscribers(SQLite::Database &db, const CycleIndex &cycles, const Studen
         pairLeft = paid.next();
 }
 
-// Works out one lane's rows: the stored columns of its cycles, then their figures from its
-// subscribers and payments. Lanes share only what they read, and each writes its own cycles' rows.
-void workOutLane(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIndex &byId, Row *rows, const Lane &lane)
+// Reads the stored columns of a lane's cycles into their rows; answers where those cycles are.
+std::vector<std::ptrdiff_t> readStored(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIndex &byId,
+                                       Row *rows, const Lane &lane)
 {
     std::vector<std::ptrdiff_t> mine;
     {
@@ -477,9 +510,12 @@ void workOutLane(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIn
             cycle->teacherShare = Number::of(row[kStoredColumns + 2]);
         }
     }
+    return mine;
+}
 
-    addSubscribers(db, byId, Students(db), lane);
-
+// Writes the figures of the cycles at `mine` into their rows.
+void writeFigures(const std::vector<Cycle> &cycles, const std::vector<std::ptrdiff_t> &mine, Row *rows)
+{
     static const QString kTotalPaid = QStringLiteral("total_paid");
     static const QString kInstituteRevenue = QStringLiteral("institute_revenue");
     static const QString kTeacherRevenue = QStringLiteral("teacher_revenue");
@@ -508,6 +544,114 @@ void workOutLane(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIn
     }
 }
 
+// Works out one lane's rows: the stored columns of its cycles, then their figures from its
+// subscribers and payments. Lanes share only what they read, and each writes its own cycles' rows.
+void workOutLane(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIndex &byId, Row *rows, const Lane &lane)
+{
+    const std::vector<std::ptrdiff_t> mine = readStored(db, cycles, byId, rows, lane);
+    addSubscribers(db, byId, Students(db), lane);
+    writeFigures(cycles, mine, rows);
+}
+
+// --- The figures kept in the file between reports ---
+
+// More cycles written than this cost more to sum one by one than all together.
+constexpr size_t kMostCyclesAgain = 300;
+constexpr quint32 kKeptVersion = 1;
+
+struct KeptCycle
+{
+    int64_t id;
+    Figures figures;
+};
+
+static_assert(std::is_trivially_copyable_v<KeptCycle>);
+
+QByteArray packFigures(const std::vector<Cycle> &cycles)
+{
+    const quint32 header[2] = {kKeptVersion, quint32(sizeof(KeptCycle))};
+    QByteArray bytes(reinterpret_cast<const char *>(header), sizeof header);
+    bytes.reserve(qsizetype(sizeof header + cycles.size() * sizeof(KeptCycle)));
+    for (const Cycle &cycle : cycles) {
+        const KeptCycle kept{cycle.id, cycle.figures};
+        bytes.append(reinterpret_cast<const char *>(&kept), sizeof kept);
+    }
+    return bytes;
+}
+
+std::optional<std::unordered_map<int64_t, Figures>> unpackFigures(const QByteArray &bytes)
+{
+    quint32 header[2] = {};
+    if (bytes.size() < qsizetype(sizeof header))
+        return std::nullopt;
+    std::memcpy(header, bytes.constData(), sizeof header);
+    const qsizetype body = bytes.size() - qsizetype(sizeof header);
+    if (header[0] != kKeptVersion || header[1] != sizeof(KeptCycle) || body % qsizetype(sizeof(KeptCycle)) != 0)
+        return std::nullopt;
+    std::unordered_map<int64_t, Figures> figures;
+    figures.reserve(size_t(body / qsizetype(sizeof(KeptCycle))));
+    for (qsizetype at = sizeof header; at < bytes.size(); at += qsizetype(sizeof(KeptCycle))) {
+        KeptCycle kept;
+        std::memcpy(&kept, bytes.constData() + at, sizeof kept);
+        figures.emplace(kept.id, kept.figures);
+    }
+    return figures;
+}
+
+// Keeps every cycle's figures and forgets the cycles noted as written, in the caller's read
+// transaction: a commit by anyone since it began makes the write fail, and nothing is kept.
+void keepFigures(SQLite::Database &db, const std::vector<Cycle> &cycles)
+{
+    const QByteArray bytes = packFigures(cycles);
+    // A writer holding the file is not waited for: the next report only sums more again.
+    db.setBusyTimeout(0);
+    try {
+        SQLite::Statement insert(db, "INSERT OR REPLACE INTO kept_report (id, sums) VALUES (1, ?)");
+        insert.bind(1, bytes.constData(), int(bytes.size()));
+        insert.exec();
+        db.exec("DELETE FROM kept_report_cycles");
+    } catch (const std::exception &) {
+        // The figures shown are right; a file without the kept tables keeps nothing.
+    }
+    db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+}
+
+// The rows from the figures kept in the file, the cycles written since summed again one by one;
+// false (and nothing written) when none are kept or too many cycles were written.
+bool fromKept(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIndex &byId, Row *rows, bool keep)
+{
+    const KeptFigures kept = readKept(db.getHandle(), "kept_report");
+    if (!kept.bytes || kept.otherWritten || kept.cycles.size() > kMostCyclesAgain)
+        return false;
+    const std::optional<std::unordered_map<int64_t, Figures>> figures = unpackFigures(*kept.bytes);
+    if (!figures)
+        return false;
+    std::set<int64_t> again(kept.cycles.cbegin(), kept.cycles.cend());
+    for (Cycle &cycle : cycles) {
+        const auto found = figures->find(cycle.id);
+        if (found == figures->end())
+            again.insert(cycle.id);
+        else if (!again.count(cycle.id))
+            cycle.figures = found->second;
+    }
+    if (again.size() > kMostCyclesAgain)
+        return false;
+    const std::vector<std::ptrdiff_t> mine = readStored(db, cycles, byId, rows, Lane::all());
+    if (!again.empty()) {
+        const StudentLookup students(db);
+        for (const int64_t id : again) {
+            if (Cycle *cycle = byId.value(id)) {
+                cycle->figures = Figures();
+                addSubscribers(db, byId, students, Lane::part("=", id));
+            }
+        }
+    }
+    writeFigures(cycles, mine, rows);
+    if (keep && !kept.cycles.empty())
+        keepFigures(db, cycles);
+    return true;
+}
+
 } // namespace
 
 const std::array<const char *, 5> kAllCyclesStatements{kOrderSql, kCyclesSql, kStudentsSql, kSubscribersSql,
@@ -533,8 +677,11 @@ Rows allCyclesReport(SQLite::Database &db)
 
         ~End()
         {
-            if (own && !sqlite3_get_autocommit(db.getHandle()))
-                sqlite3_exec(db.getHandle(), "COMMIT", nullptr, nullptr, nullptr);
+            // The kept figures are all this transaction may write: if they cannot be committed,
+            // they are dropped rather than left pending on the program's connection.
+            if (own && !sqlite3_get_autocommit(db.getHandle()) &&
+                sqlite3_exec(db.getHandle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
         }
     } end{db, ownTransaction};
 
@@ -550,6 +697,10 @@ Rows allCyclesReport(SQLite::Database &db)
     }
     Rows rows(static_cast<qsizetype>(cycles.size()));
     Row *const out = rows.data();
+    // Figures are kept only from the program's own read transaction; inside a caller's, the noted
+    // cycles include its writes and the kept figures still serve.
+    if (fromKept(db, cycles, byId, out, ownTransaction))
+        return rows;
     // The cycles from the middle id on are worked out beside, on a read-only connection of its own.
     // Nothing commits between the two reads' starts: the file is this program's alone, and its own
     // writes wait for the connection's mutex held here. Inside a caller's transaction the other
@@ -557,6 +708,8 @@ Rows allCyclesReport(SQLite::Database &db)
     const char *file = sqlite3_db_filename(db.getHandle(), "main");
     if (!ownTransaction || !file || !*file || cycles.size() < 2) {
         workOutLane(db, cycles, byId, out, Lane::all());
+        if (ownTransaction)
+            keepFigures(db, cycles);
         return rows;
     }
     std::vector<int64_t> ids;
@@ -582,6 +735,7 @@ Rows allCyclesReport(SQLite::Database &db)
     }
     if (laneError)
         std::rethrow_exception(laneError);
+    keepFigures(db, cycles);
     return rows;
 }
 

@@ -13,6 +13,8 @@ namespace calvetra {
 
 namespace {
 
+// Each set of kept figures: its table, its table of the cycles written since, and its triggers.
+const char *const kKeptSets[] = {"kept_money", "kept_report"};
 const char *const kWatchedTables[] = {"pay", "subscribe", "cycles", "student"};
 const char *const kEvents[] = {"INSERT", "DELETE", "UPDATE"};
 constexpr int kTriggers = 12;
@@ -53,23 +55,24 @@ std::string noteWrittenCycles(const std::string &into, const std::string &schema
 
 void installKeptMoney(SQLite::Database &db)
 {
-    db.exec("CREATE TABLE IF NOT EXISTS kept_money (id INTEGER PRIMARY KEY CHECK (id = 1), sums BLOB NOT NULL)");
-    // Untyped, so a cycle stored as text is noted too (and then only a whole sum serves).
-    db.exec("CREATE TABLE IF NOT EXISTS kept_money_cycles (cycle PRIMARY KEY)");
-    const int present =
-        db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'kept_money_*'")
-            .getInt();
-    if (present == kTriggers)
-        return;
-    for (const char *table : kWatchedTables) {
-        for (const char *event : kEvents) {
-            const std::string noted = noteWrittenCycles("kept_money_cycles", "", table, event);
-            db.exec(std::string("CREATE TRIGGER IF NOT EXISTS kept_money_") + table + "_" + event + " AFTER " +
-                    event + " ON " + table + " BEGIN " + noted + "END");
+    for (const std::string set : kKeptSets) {
+        db.exec("CREATE TABLE IF NOT EXISTS " + set + " (id INTEGER PRIMARY KEY CHECK (id = 1), sums BLOB NOT NULL)");
+        // Untyped, so a cycle stored as text is noted too (and then only a whole sum serves).
+        db.exec("CREATE TABLE IF NOT EXISTS " + set + "_cycles (cycle PRIMARY KEY)");
+        SQLite::Statement present(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB ?");
+        present.bind(1, set + "_*");
+        if (present.executeStep() && present.getColumn(0).getInt() == kTriggers)
+            continue;
+        for (const char *table : kWatchedTables) {
+            for (const char *event : kEvents) {
+                const std::string noted = noteWrittenCycles(set + "_cycles", "", table, event);
+                db.exec("CREATE TRIGGER IF NOT EXISTS " + set + "_" + table + "_" + event + " AFTER " + event + " ON " +
+                        table + " BEGIN " + noted + "END");
+            }
         }
+        // Whatever was written while a trigger was missing went unnoted.
+        db.exec("DELETE FROM " + set);
     }
-    // Whatever was written while a trigger was missing went unnoted.
-    db.exec("DELETE FROM kept_money");
 }
 
 QByteArray packMoney(const DashboardMoney &money)
@@ -127,28 +130,40 @@ std::optional<DashboardMoney> unpackMoney(const QByteArray &bytes)
     return money;
 }
 
-KeptMoney readKeptMoney(sqlite3 *db)
+KeptFigures readKept(sqlite3 *db, const std::string &set)
 {
-    KeptMoney kept;
+    KeptFigures kept;
     {
         // A file no copy of this program has opened yet keeps nothing.
         BareStatement tables(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                 "AND name IN ('kept_money', 'kept_money_cycles')");
+                                 "AND name IN ('" +
+                                     set + "', '" + set + "_cycles')");
         if (!tables.step() || tables.integer(0) != 2)
             return kept;
     }
     {
-        BareStatement sums(db, "SELECT sums FROM kept_money WHERE id = 1");
+        BareStatement sums(db, "SELECT sums FROM " + set + " WHERE id = 1");
         if (sums.step() && sums.type(0) == SQLITE_BLOB)
-            kept.money = unpackMoney(sums.variant(0).toByteArray());
+            kept.bytes = sums.variant(0).toByteArray();
     }
-    BareStatement cycles(db, "SELECT cycle FROM kept_money_cycles");
+    BareStatement cycles(db, "SELECT cycle FROM " + set + "_cycles");
     while (cycles.step()) {
         if (cycles.whole(0))
             kept.cycles.push_back(cycles.integer(0));
         else
             kept.otherWritten = true;
     }
+    return kept;
+}
+
+KeptMoney readKeptMoney(sqlite3 *db)
+{
+    KeptFigures figures = readKept(db, "kept_money");
+    KeptMoney kept;
+    if (figures.bytes)
+        kept.money = unpackMoney(*figures.bytes);
+    kept.cycles = std::move(figures.cycles);
+    kept.otherWritten = figures.otherWritten;
     return kept;
 }
 

@@ -16,10 +16,22 @@ class Database;
 
 namespace calvetra {
 
-// The home screen's money sums kept in the file between runs, so that opening the program sums
-// again only the cycles written since. Triggers in the file note those cycles whoever writes (this
-// program, the admin tool, any SQLite tool); a file found without them keeps no sums.
+// The home screen's money sums and the financial report's figures kept in the file between runs,
+// so that each sums again only the cycles written since. Triggers in the file note those cycles
+// whoever writes (this program, the admin tool, any SQLite tool); a file found without them keeps
+// nothing.
 void installKeptMoney(SQLite::Database &db);
+
+// One set's kept bytes (none when nothing is kept) and the cycles written since, as the caller's
+// read transaction sees them. `set` names the table ("kept_money", "kept_report").
+struct KeptFigures
+{
+    std::optional<QByteArray> bytes;
+    std::vector<int64_t> cycles;
+    bool otherWritten = false; // a write whose cycle is no whole number
+};
+
+KeptFigures readKept(sqlite3 *db, const std::string &set);
 
 // The trigger statements that add to `into` the cycles an `event` (INSERT, UPDATE or DELETE) of a
 // row of `table` touches: a payment's or subscription's cycle, a cycle itself, and every cycle a
