@@ -638,11 +638,15 @@ private:
     std::vector<std::unique_ptr<BareStatement>> m_statements;
 };
 
-void reportAllCycles(benchmark::State &state, Side reported)
+// `whole` drops the figures kept in the file before each report, so every figure is worked out.
+void reportAllCycles(benchmark::State &state, Side reported, bool whole = false)
 {
     BareAllCycles bare;
+    std::function<void()> prepare;
+    if (whole)
+        prepare = [] { store().database().exec("DELETE FROM kept_report"); };
     pairedRun(
-        state, reported, {}, [] { return static_cast<int>(store().fetchCycleFinancialReport().size()); },
+        state, reported, prepare, [] { return static_cast<int>(store().fetchCycleFinancialReport().size()); },
         [&] { return bare(); });
 }
 
@@ -656,6 +660,27 @@ void checkTwins()
     const int reportRows = static_cast<int>(store().fetchCycleFinancialReport().size());
     if (dashboard() != dashboardRows || report() != reportRows)
         throw std::runtime_error("a bare statement no longer answers what the store answers");
+}
+
+// Times `refresh` after each of a run of payments, each taken back after it; `refresh` runs once
+// before and after, so the kept figures stay those of the file as generated.
+void afterOnePayment(benchmark::State &state, const std::function<void()> &refresh)
+{
+    SQLite::Database &db = store().database();
+    refresh();
+    for (auto _ : state) {
+        db.exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
+                "SELECT student, cycles, 5000, 'د.ع', 'نقداً', '2025-2026', '2026-07-01 10:00:00' "
+                "FROM subscribe ORDER BY subscribe_id LIMIT 1");
+        const int64_t recorded = db.getLastInsertRowid();
+        const auto start = std::chrono::steady_clock::now();
+        refresh();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        SQLite::Statement remove(db, "DELETE FROM pay WHERE pay_id = ?");
+        remove.bind(1, static_cast<int64_t>(recorded));
+        remove.exec();
+    }
+    refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -931,6 +956,10 @@ void registerAll()
 
     manual(RegisterBenchmark("report_all_cycles", [](State &s) { reportAllCycles(s, Side::Store); }));
     manual(RegisterBenchmark("report_all_cycles_bare", [](State &s) { reportAllCycles(s, Side::Bare); }));
+    manual(RegisterBenchmark("report_all_cycles_whole", [](State &s) { reportAllCycles(s, Side::Store, true); }));
+    // The report after one payment: its cycle summed again, the kept figures written back.
+    manual(RegisterBenchmark("report_after_payment",
+                             [](State &s) { afterOnePayment(s, [] { store().fetchCycleFinancialReport(); }); }));
     wall(RegisterBenchmark("report_one_teacher", [&p](State &s) {
         timedRows(s, [&] { return store().fetchCycleFinancialReport(QString(), QString::number(p.teacherId)).size(); });
     }));
@@ -998,27 +1027,13 @@ void registerAll()
     manual(RegisterBenchmark("dashboard_after_payment", [](State &s) {
         DashboardCache &cache = DashboardCache::shared();
         SQLite::Database &db = store().database();
-        auto refresh = [&] {
+        afterOnePayment(s, [&] {
             const DashboardRequest request = cache.plan(db, store().databasePath(), Clock::today());
             const DashboardAnswer answer = computeDashboard(request);
             if (!answer.error.isEmpty())
                 throw std::runtime_error(answer.error.toStdString());
             cache.take(request, answer);
-        };
-        refresh();
-        for (auto _ : s) {
-            db.exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year, date) "
-                    "SELECT student, cycles, 5000, 'د.ع', 'نقداً', '2025-2026', '2026-07-01 10:00:00' "
-                    "FROM subscribe ORDER BY subscribe_id LIMIT 1");
-            const int64_t recorded = db.getLastInsertRowid();
-            const auto start = std::chrono::steady_clock::now();
-            refresh();
-            s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            SQLite::Statement remove(db, "DELETE FROM pay WHERE pay_id = ?");
-            remove.bind(1, static_cast<int64_t>(recorded));
-            remove.exec();
-        }
-        refresh();
+        });
     }));
 
     wall(RegisterBenchmark("attendance_statistics", [](State &s) { timedRows(s, attendanceStatistics); }));
