@@ -137,10 +137,9 @@ def main():
     target("card read to the cashier's cycle rows painted", plain("screen_cashier_card"), 20)
     # What the home screen waits for on opening. Every figure is summed whole only on a file's first
     # opening, or after writes to more cycles than are worth summing one by one.
-    target("main dashboard, all figures, on opening", plain("dashboard_opening"), 300, "ms",
-           lambda source: "off the window's thread: the money from the sums kept in the file, every other figure "
-                          "computed again; every figure summed whole, as on a file's first opening, "
-                          f"{show(ms(source, 'dashboard_page'))}")
+    target("main dashboard on opening, off the window's thread (money from the sums kept in the file)",
+           plain("dashboard_opening"), 300, "ms",
+           lambda source: f"summed whole, as on a file's first opening: {show(ms(source, 'dashboard_page'))}")
     target("main dashboard ÷ bare SQLite", ratio("dashboard_all"), 1.5, "×", bare("dashboard_all"))
     target("home screen shown again, nothing changed, to its figures", plain("screen_dashboard_return"), 5, "ms",
            lambda source: f"the page painted again in {show(ms(source, 'screen_dashboard_return_painted'))}")
@@ -149,12 +148,11 @@ def main():
            "ms", lambda source: "set for \"stress\"" + (
                f"; decade measured {show(ms(decade, 'screen_dashboard_after_change'))}" if decade else ""),
            sources=(stress, None))
-    target("financial report, all cycles", plain("report_all_cycles"), 200, "ms",
-           lambda source: "from the figures kept in the file; after a payment "
-                          f"{show(ms(source, 'report_after_payment'))}; every figure worked out whole, as on a "
-                          f"file's first report, {show(ms(source, 'report_all_cycles_whole'))}, "
-                          f"{show(counter(source, 'report_all_cycles_whole', 'ratio'), '×')} of the bare "
-                          f"{show(counter(source, 'report_all_cycles_whole', 'bare_ms'))}")
+    target("financial report, all cycles (from the figures kept in the file)", plain("report_all_cycles"), 200,
+           "ms", lambda source: f"after a payment {show(ms(source, 'report_after_payment'))}; worked out whole, as "
+                                f"on a file's first report: {show(ms(source, 'report_all_cycles_whole'))}, "
+                                f"{show(counter(source, 'report_all_cycles_whole', 'ratio'), '×')} of the bare "
+                                f"{show(counter(source, 'report_all_cycles_whole', 'bare_ms'))}")
     target("financial report, one student", plain("report_one_student"), 20)
     target("one student's payments", plain("payments_one_student"), 20)
     target("attendance statistics of one lecture", plain("attendance_statistics"), 100)
