@@ -229,7 +229,8 @@ private:
     bool m_overflow = false;
 };
 
-// One cycle's figures. The counts and sums over subscribers exist only when the cycle has one.
+// One cycle's figures. The counts and sums over subscribers exist only when the cycle has one. Kept in
+// the file byte for byte: a change here changes kKeptVersion.
 struct Figures
 {
     Sum taken; // every payment for the cycle, summed per student first
