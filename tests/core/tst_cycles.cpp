@@ -335,6 +335,18 @@ private slots:
         agreesWithEachTeacher(db.fetchCycleFinancialReport());
     }
 
+    // Kept figures that lack more cycles than are worth summing one by one are not used at all.
+    void keptFiguresLackingManyCyclesAreNotUsed()
+    {
+        DatabaseManager &db = DatabaseManager::instance();
+        db.fetchCycleFinancialReport();
+        test::exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 301) "
+                   "INSERT INTO cycles (cost, currency, percentage, teacher, subject, date) "
+                   "SELECT 100, '$', 10, 1, 1, '2023-01-01' FROM n");
+        test::exec("DELETE FROM kept_report_cycles");
+        agreesWithEachTeacher(db.fetchCycleFinancialReport());
+    }
+
     // Figures kept while a trigger was missing serve until the file is opened again, which drops them.
     void keptFiguresAreDroppedWhenATriggerWentMissing()
     {

@@ -628,15 +628,14 @@ bool fromKept(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIndex
     if (!figures)
         return false;
     std::set<int64_t> again(kept.cycles.cbegin(), kept.cycles.cend());
-    for (Cycle &cycle : cycles) {
-        const auto found = figures->find(cycle.id);
-        if (found == figures->end())
+    for (const Cycle &cycle : cycles)
+        if (!figures->count(cycle.id))
             again.insert(cycle.id);
-        else if (!again.count(cycle.id))
-            cycle.figures = found->second;
-    }
     if (again.size() > kMostCyclesAgain)
-        return false;
+        return false; // before any cycle took a kept figure: the whole walk adds to none
+    for (Cycle &cycle : cycles)
+        if (!again.count(cycle.id))
+            cycle.figures = figures->at(cycle.id);
     const std::vector<std::ptrdiff_t> mine = readStored(db, cycles, byId, rows, Lane::all());
     if (!again.empty()) {
         const StudentLookup students(db);
