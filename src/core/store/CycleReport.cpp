@@ -556,8 +556,6 @@ void workOutLane(SQLite::Database &db, std::vector<Cycle> &cycles, const CycleIn
 
 // --- The figures kept in the file between reports ---
 
-// More cycles written than this cost more to sum one by one than all together.
-constexpr size_t kMostCyclesAgain = 300;
 constexpr quint32 kKeptVersion = 1;
 
 struct KeptCycle

@@ -99,8 +99,6 @@ const QString kPaidTotal = QStringLiteral("PayAll");
 const QString kEarnings = QStringLiteral("Earnings");
 const QString kOwed = QStringLiteral("requiredEarnings");
 
-// More cycles than this to sum again cost more than summing them all.
-constexpr size_t kMostCyclesAgain = 300;
 
 bool isMoney(const QString &kind)
 {

@@ -3,6 +3,7 @@
 #include "store/DashboardMoney.h"
 
 #include <QByteArray>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ namespace calvetra {
 // whoever writes (this program, the admin tool, any SQLite tool); a file found without them keeps
 // nothing.
 void installKeptMoney(SQLite::Database &db);
+
+// More cycles written than this cost more to sum again one by one than all together.
+constexpr size_t kMostCyclesAgain = 300;
 
 // One set's kept bytes (none when nothing is kept) and the cycles written since, as the caller's
 // read transaction sees them. `set` names the table ("kept_money", "kept_report").
