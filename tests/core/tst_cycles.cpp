@@ -335,6 +335,19 @@ private slots:
         agreesWithEachTeacher(db.fetchCycleFinancialReport());
     }
 
+    // A student's name or level, or a cycle's title, moves no kept figure and notes no cycle.
+    void writesOutsideTheFiguresNoteNoCycle()
+    {
+        DatabaseManager &db = DatabaseManager::instance();
+        db.fetchCycleFinancialReport();
+        const int noted = test::scalar("SELECT COUNT(*) FROM kept_money_cycles");
+        test::exec("UPDATE student SET fullname = fullname || ' علي', class = 3");
+        test::exec("UPDATE cycles SET title = 'دورة', time_start = '10:00 AM'");
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_report_cycles"), 0);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money_cycles"), noted);
+        agreesWithEachTeacher(db.fetchCycleFinancialReport());
+    }
+
     // Kept figures that lack more cycles than are worth summing one by one are not used at all.
     void keptFiguresLackingManyCyclesAreNotUsed()
     {

@@ -89,6 +89,9 @@ private slots:
             << QStringLiteral(
                    "INSERT INTO student (fullname, class, study, gender, isFree) VALUES ('سجى', 3, 'صباحي', 'أنثى', 1)")
             << false << QStringList{"student", "freeStudent", "degree_status", "requiredEarnings"};
+        QTest::newRow("student renamed and moved")
+            << QStringLiteral("UPDATE student SET fullname = 'زهراء', class = 4 WHERE stud_id = 2") << false
+            << QStringList{"student", "freeStudent"};
         QTest::newRow("student made free") << QStringLiteral("UPDATE student SET isFree = 1 WHERE stud_id = 2") << false
                                            << QStringList{"freeStudent", "requiredEarnings"};
         QTest::newRow("payment") << kPay << false << QStringList{"PayAll", "Earnings", "requiredEarnings"};

@@ -16,6 +16,18 @@ namespace {
 // Each set of kept figures: its table, its table of the cycles written since, and its triggers.
 const char *const kKeptSets[] = {"kept_money", "kept_report"};
 const char *const kWatchedTables[] = {"pay", "subscribe", "cycles", "student"};
+
+// What an UPDATE of each table must change to move a kept figure: a student's name, level or phone,
+// or a cycle's title or hours, notes nothing (moving every student to the next level would note
+// every cycle).
+std::string updated(const std::string &table)
+{
+    if (table == "student")
+        return " OF stud_id, isFree";
+    if (table == "cycles")
+        return " OF cycle_id, cost";
+    return {};
+}
 const char *const kEvents[] = {"INSERT", "DELETE", "UPDATE"};
 constexpr int kTriggers = 12;
 constexpr quint32 kPackVersion = 2;
@@ -66,7 +78,8 @@ void installKeptMoney(SQLite::Database &db)
         for (const char *table : kWatchedTables) {
             for (const char *event : kEvents) {
                 const std::string noted = noteWrittenCycles(set + "_cycles", "", table, event);
-                db.exec("CREATE TRIGGER IF NOT EXISTS " + set + "_" + table + "_" + event + " AFTER " + event + " ON " +
+                const std::string what = std::string(event) == "UPDATE" ? event + updated(table) : event;
+                db.exec("CREATE TRIGGER IF NOT EXISTS " + set + "_" + table + "_" + event + " AFTER " + what + " ON " +
                         table + " BEGIN " + noted + "END");
             }
         }
