@@ -28,6 +28,7 @@ std::string updated(const std::string &table)
         return " OF cycle_id, cost";
     return {};
 }
+
 const char *const kEvents[] = {"INSERT", "DELETE", "UPDATE"};
 constexpr int kTriggers = 12;
 constexpr quint32 kPackVersion = 2;
@@ -71,9 +72,14 @@ void installKeptMoney(SQLite::Database &db)
         db.exec("CREATE TABLE IF NOT EXISTS " + set + " (id INTEGER PRIMARY KEY CHECK (id = 1), sums BLOB NOT NULL)");
         // Untyped, so a cycle stored as text is noted too (and then only a whole sum serves).
         db.exec("CREATE TABLE IF NOT EXISTS " + set + "_cycles (cycle PRIMARY KEY)");
-        SQLite::Statement present(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB ?");
-        present.bind(1, set + "_*");
-        if (present.executeStep() && present.getColumn(0).getInt() == kTriggers)
+        int present = 0;
+        {
+            SQLite::Statement count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB ?");
+            count.bind(1, set + "_*");
+            if (count.executeStep())
+                present = count.getColumn(0).getInt();
+        }
+        if (present == kTriggers)
             continue;
         for (const char *table : kWatchedTables) {
             for (const char *event : kEvents) {
