@@ -67,8 +67,8 @@ bool pastSpan(const Field &cycle, const std::optional<int64_t> &before)
 }
 
 // Both read in (cycle, student) order, the payments through the one index that also holds their
-// currency, date and amount, so a single walk over them serves the sums and the debts.
-const char *const kPaymentsSelect = "SELECT cycles, student, currency, date, money FROM pay";
+// currency and amount, so a single walk over them serves the sums and the debts.
+const char *const kPaymentsSelect = "SELECT cycles, student, currency, money FROM pay";
 const char *const kPaymentsOrder = " ORDER BY cycles, student, currency";
 const char *const kSubscribersSelect = "SELECT cycles, student FROM subscribe";
 const char *const kSubscribersOrder = " ORDER BY cycles, student";
@@ -84,15 +84,14 @@ const char *const kOneCycle = " WHERE cycles = ?1";
 // A payment row's values.
 struct PaymentRow
 {
-    Field cycle, student, currency, date, money;
+    Field cycle, student, currency, money;
 
     void load(const BareStatement &rows)
     {
         cycle = rows.field(0);
         student = rows.field(1);
         currency = rows.field(2);
-        date = rows.field(3);
-        money = rows.field(4);
+        money = rows.field(3);
     }
 };
 
