@@ -14,3 +14,7 @@ if(CALVETRA_SANITIZE)
     target_compile_options(calvetra_compile_options INTERFACE ${_calvetra_san})
     target_link_options(calvetra_compile_options INTERFACE ${_calvetra_san})
 endif()
+if(WIN32)
+    # windows.h without its min and max macros, and with the wide-character API.
+    target_compile_definitions(calvetra_compile_options INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN UNICODE _UNICODE)
+endif()

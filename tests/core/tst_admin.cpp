@@ -7,7 +7,6 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <unistd.h>
 
 namespace {
 
@@ -215,7 +214,7 @@ private slots:
     {
         // The program's lock, held on the file under another of its names.
         const QString otherName = m_docs->filePath("same-file.db");
-        QVERIFY(::link(QFile::encodeName(db()).constData(), QFile::encodeName(otherName).constData()) == 0);
+        QVERIFY(calvetra::test::hardLink(db(), otherName));
         calvetra::DatabaseLock program;
         QVERIFY(program.tryLock(otherName, calvetra::DatabaseLock::Mode::Shared));
         QCOMPARE(admin({"--db", db(), "backup", m_docs->filePath("copy.db")}).code, 0);

@@ -227,6 +227,33 @@ private slots:
         QCOMPARE(BackupService::checkBackupFile(destination).status, BackupStatus::Done);
     }
 
+    // Someone reading the old backup (another program, a virus scanner) keeps reading it whole. Windows
+    // cannot replace a file held open that way: the backup waits a little, then fails and keeps it.
+    void backupOverACopyThatIsBeingRead()
+    {
+        test::TestDocuments docs;
+        addInstitute(QStringLiteral("سارة محمد"), QStringLiteral("معهد الأمل"));
+        const QString destination = docs.filePath(QStringLiteral("saved.db"));
+        QVERIFY(BackupService().backupTo(destination).ok());
+        addInstitute(QStringLiteral("علي حسن"), QStringLiteral("معهد الأمل"));
+        {
+            SQLite::Database reader(destination.toStdString(), SQLite::OPEN_READONLY);
+            reader.exec("BEGIN");
+            QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM student").getInt(), 1);
+            const BackupOutcome outcome = BackupService().backupTo(destination);
+#ifdef Q_OS_WIN
+            QCOMPARE(outcome.status, BackupStatus::WriteFailed);
+            QCOMPARE(studentNames(destination), QStringList({"سارة محمد"}));
+#else
+            QVERIFY2(outcome.ok(), qPrintable(outcome.detail));
+#endif
+            QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM student").getInt(), 1);
+            QVERIFY(!QFile::exists(destination + QStringLiteral(".partial")));
+        }
+        QVERIFY(BackupService().backupTo(destination).ok());
+        QCOMPARE(studentNames(destination), QStringList({"سارة محمد", "علي حسن"}));
+    }
+
     void backupToAPlaceThatCannotBeWrittenFails_data()
     {
         QTest::addColumn<QString>("destination");

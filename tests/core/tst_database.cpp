@@ -10,7 +10,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace calvetra;
 
@@ -394,8 +396,12 @@ private slots:
 
     void unwritableFolderIsRefused()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a Windows folder has no write bit to take away");
+#else
         if (::geteuid() == 0)
             QSKIP("root writes everywhere");
+#endif
         const QString folder = QFileInfo(m_docs->databaseFile()).absolutePath();
         QDir().mkpath(folder);
         QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -497,12 +503,16 @@ private slots:
         manager.setHoldsLock(true);
         manager.database();
         const QString otherName = m_docs->filePath("another-name.db");
-        // A second name of the same file, as another folder or a network path would give it.
-        QVERIFY(::link(QFile::encodeName(m_docs->databaseFile()).constData(),
-                       QFile::encodeName(otherName).constData()) == 0);
+        QVERIFY(test::hardLink(m_docs->databaseFile(), otherName));
         DatabaseLock writer;
         QVERIFY(!writer.tryLock(otherName, DatabaseLock::Mode::Exclusive));
         QVERIFY(!writer.tryLock(m_docs->databaseFile(), DatabaseLock::Mode::Exclusive));
+#ifdef Q_OS_WIN
+        // Windows names one file in capitals, with backslashes, or as a long path just the same.
+        const QString native = QDir::toNativeSeparators(m_docs->databaseFile());
+        for (const QString &name : {m_docs->databaseFile().toUpper(), native, QStringLiteral("\\\\?\\") + native})
+            QVERIFY2(!writer.tryLock(name, DatabaseLock::Mode::Exclusive), qPrintable(name));
+#endif
         // Closing the connection for a copy keeps the lock; only deleting the file lets it go.
         manager.close();
         QVERIFY(!writer.tryLock(otherName, DatabaseLock::Mode::Exclusive));

@@ -11,6 +11,12 @@
 
 #include <SQLiteCpp/Database.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace calvetra::test {
 
 TestDocuments::TestDocuments()
@@ -230,6 +236,16 @@ void fillDashboardInstitute()
 qint64 scalar(const QString &sql)
 {
     return DatabaseManager::instance().database().execAndGet(sql.toStdString()).getInt64();
+}
+
+bool hardLink(const QString &existing, const QString &newName)
+{
+#ifdef Q_OS_WIN
+    return CreateHardLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(newName).utf16()),
+                           reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(existing).utf16()), nullptr);
+#else
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(newName).constData()) == 0;
+#endif
 }
 
 } // namespace calvetra::test

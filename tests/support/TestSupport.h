@@ -66,4 +66,7 @@ void fillDashboardInstitute();
 // The single integer a query returns.
 qint64 scalar(const QString &sql);
 
+// A second name of the same file (a hard link), as another folder or a network path would give it.
+bool hardLink(const QString &existing, const QString &newName);
+
 } // namespace calvetra::test

@@ -191,7 +191,7 @@ void syncFile(const QString &file)
     if (!handle.open(QIODevice::ReadWrite))
         throw failure(QStringLiteral("cannot write %1: %2").arg(file, handle.errorString()));
 #ifdef Q_OS_WIN
-    const bool synced = _commit(handle.handle()) == 0;
+    const bool synced = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(handle.handle()))) != 0;
 #else
     const bool synced = ::fsync(handle.handle()) == 0;
 #endif
@@ -203,9 +203,19 @@ void syncFile(const QString &file)
 void renameOver(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
-    const bool moved = MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                                   reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A file another program has open without sharing its deletion (a reader, a virus scanner)
+    // cannot be replaced; such holds are short, so wait for them a little before giving up.
+    bool moved = false;
+    for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+        moved = MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        const DWORD error = moved ? ERROR_SUCCESS : GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            break;
+        if (!moved)
+            QThread::msleep(100);
+    }
 #else
     const bool moved = ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
