@@ -10,8 +10,6 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <chrono>
-#include <filesystem>
 #include <stdexcept>
 
 using namespace calvetra;
@@ -666,8 +664,8 @@ private slots:
             QVERIFY(temp.mkpath(name));
             writeBytes(temp.filePath(QString::fromLatin1(name) + "/chosen.db"), "copy");
         }
-        std::filesystem::last_write_time(std::filesystem::path(temp.filePath("calvetra-restore-old123").toStdString()),
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+        QVERIFY(test::setLastModified(temp.filePath("calvetra-restore-old123"),
+                                      QDateTime::currentDateTimeUtc().addSecs(-2 * 3600)));
 
         const BackupOutcome outcome = BackupService().restore(backup);
         QVERIFY2(outcome.ok(), qPrintable(outcome.detail));

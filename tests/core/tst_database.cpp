@@ -510,7 +510,8 @@ private slots:
 #ifdef Q_OS_WIN
         // Windows names one file in capitals, with backslashes, or as a long path just the same.
         const QString native = QDir::toNativeSeparators(m_docs->databaseFile());
-        for (const QString &name : {m_docs->databaseFile().toUpper(), native, QStringLiteral("\\\\?\\") + native})
+        const QStringList names = {m_docs->databaseFile().toUpper(), native, QStringLiteral("\\\\?\\") + native};
+        for (const QString &name : names)
             QVERIFY2(!writer.tryLock(name, DatabaseLock::Mode::Exclusive), qPrintable(name));
 #endif
         // Closing the connection for a copy keeps the lock; only deleting the file lets it go.

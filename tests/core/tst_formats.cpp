@@ -2,17 +2,10 @@
 #include "text/Formats.h"
 
 #include <QtTest>
-#include <ctime>
 
 using namespace calvetra;
 
 namespace {
-
-void useZone(const char *zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
 
 // 12:00 in Baghdad (UTC+3, no summer time) is 09:00 UTC.
 // Built after the zone is set: a local QDateTime keeps the offset it was made with.
@@ -29,7 +22,7 @@ class TestFormats : public QObject
 
 private slots:
 
-    void initTestCase() { useZone("Asia/Baghdad"); }
+    void initTestCase() { test::useZone("Asia/Baghdad"); }
 
     void init() { m_clock = std::make_unique<test::FixedClock>(fixedNow()); }
 
@@ -137,11 +130,11 @@ private slots:
     // The UTC stamp follows the computer's own zone, not a fixed shift.
     void fromDatabaseInAnotherZone()
     {
-        useZone("UTC");
+        test::useZone("UTC");
         m_clock->set(QDateTime(QDate(2024, 3, 15), QTime(9, 0), Qt::UTC));
         const QString stamp = convertToAgoFromDatabase(QStringLiteral("2024-03-15 08:58:30"));
         const QString form = convertToAgoFromDatabase(QStringLiteral("2024-03-15 08:58:30.000"));
-        useZone("Asia/Baghdad");
+        test::useZone("Asia/Baghdad");
         QCOMPARE(stamp, QStringLiteral("منذُ 1 دقيقة"));
         QCOMPARE(form, QStringLiteral("منذُ 1 دقيقة"));
     }

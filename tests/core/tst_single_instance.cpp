@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
+#include <memory>
 
 using namespace calvetra;
 
@@ -27,9 +29,15 @@ private slots:
         QVERIFY(first.claim({"calvetra"}));
         QSignalSpy activated(&first, &SingleInstance::activated);
 
-        SingleInstance second(key);
-        QVERIFY(!second.claim({"calvetra", "--flag", "نص"}));
-        QVERIFY(activated.wait(2000));
+        // The second copy is another program with a thread of its own: it waits for the first to
+        // answer, which it can only do from its event loop.
+        bool secondClaimed = true;
+        std::unique_ptr<QThread> second(
+            QThread::create([&] { secondClaimed = SingleInstance(key).claim({"calvetra", "--flag", "نص"}); }));
+        second->start();
+        QVERIFY(activated.wait(5000));
+        QVERIFY(second->wait(5000));
+        QVERIFY(!secondClaimed);
         QCOMPARE(activated.first().first().toStringList(), QStringList({"calvetra", "--flag", "نص"}));
     }
 
@@ -47,7 +55,11 @@ private slots:
 
     void secondProgramExitsWithoutTouchingTheDatabase()
     {
+#ifdef Q_OS_WIN
+        const QString program = qEnvironmentVariable("CALVETRA_BIN_DIR") + QStringLiteral("/calvetra.exe");
+#else
         const QString program = qEnvironmentVariable("CALVETRA_BIN_DIR") + QStringLiteral("/calvetra");
+#endif
         if (!QFile::exists(program))
             QSKIP("the program is not built next to the tests");
         const QString key = uniqueKey();
@@ -63,8 +75,10 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess second;
         second.setProcessEnvironment(env);
+        QSignalSpy finished(&second, &QProcess::finished);
         second.start(program, {"--open", "x"});
-        QVERIFY(second.waitForFinished(30000));
+        // Not waitForFinished: the first copy answers from its event loop.
+        QVERIFY(finished.wait(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(activated.wait(2000) || activated.count() == 1);

@@ -14,8 +14,11 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+#include <ctime>
 
 namespace calvetra::test {
 
@@ -245,6 +248,40 @@ bool hardLink(const QString &existing, const QString &newName)
                            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(existing).utf16()), nullptr);
 #else
     return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(newName).constData()) == 0;
+#endif
+}
+
+bool setLastModified(const QString &path, const QDateTime &when)
+{
+#ifdef Q_OS_WIN
+    // Only the system call opens a folder for its times; Qt and the C++ library open files alone.
+    HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                                FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    // 100 ns steps since 1601-01-01 UTC.
+    const quint64 ticks = quint64(when.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
+    FILETIME time{DWORD(ticks & 0xFFFFFFFF), DWORD(ticks >> 32)};
+    const bool set = SetFileTime(handle, nullptr, nullptr, &time);
+    CloseHandle(handle);
+    return set;
+#else
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(when.toSecsSinceEpoch()), 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+#endif
+}
+
+void useZone(const char *zone)
+{
+#ifdef Q_OS_WIN
+    // Windows' C library knows zones only by their offset, west of Greenwich counting positive.
+    const QByteArray name(zone);
+    qputenv("TZ", name == "Asia/Baghdad" ? "AST-3" : name == "UTC" ? "UTC0" : name);
+    _tzset();
+#else
+    qputenv("TZ", zone);
+    tzset();
 #endif
 }
 

@@ -69,4 +69,10 @@ qint64 scalar(const QString &sql);
 // A second name of the same file (a hard link), as another folder or a network path would give it.
 bool hardLink(const QString &existing, const QString &newName);
 
+// Sets when a file or folder was last changed, as if it had been left there that long ago.
+bool setLastModified(const QString &path, const QDateTime &when);
+
+// Sets the computer's zone for the test's process ("Asia/Baghdad", "UTC").
+void useZone(const char *zone);
+
 } // namespace calvetra::test

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -65,6 +66,9 @@ bool SingleInstance::sendTo(const QStringList &arguments)
     socket.write(message);
     socket.flush();
     socket.waitForBytesWritten(1000);
+    // A Windows pipe drops what the other side has not read yet when we hang up: wait for its word
+    // (it answers from its event loop, which may be busy for a moment).
+    socket.waitForReadyRead(5000);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(1000);
@@ -80,22 +84,40 @@ void SingleInstance::readConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
-        auto finish = [this, socket, buffer] {
+        auto handled = std::make_shared<bool>(false);
+        // Handles the message once it is whole (then answers, so the sender may hang up) or once the
+        // sender has hung up.
+        auto take = [this, socket, buffer, handled](bool hungUp) {
+            if (*handled)
+                return;
             buffer->append(socket->readAll());
-            socket->deleteLater();
+            QJsonParseError error;
+            const QJsonDocument message = QJsonDocument::fromJson(*buffer, &error);
+            if (error.error != QJsonParseError::NoError && !hungUp)
+                return;
+            *handled = true;
+            if (!hungUp) {
+                socket->write("1");
+                socket->flush();
+            }
             QStringList arguments;
-            const QJsonArray list = QJsonDocument::fromJson(*buffer).array();
-            for (const QJsonValue &value : list)
+            for (const QJsonValue &value : message.array())
                 arguments << value.toString();
             if (arguments != QStringList{kProbe})
                 emit activated(arguments);
         };
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { buffer->append(socket->readAll()); });
+        connect(socket, &QLocalSocket::readyRead, socket, [take] { take(false); });
+        connect(socket, &QLocalSocket::disconnected, this, [take, socket] {
+            take(true);
+            socket->deleteLater();
+        });
         // A quick sender may be gone before we look.
-        if (socket->state() == QLocalSocket::UnconnectedState)
-            finish();
-        else
-            connect(socket, &QLocalSocket::disconnected, this, finish);
+        if (socket->state() == QLocalSocket::UnconnectedState) {
+            take(true);
+            socket->deleteLater();
+        } else if (socket->bytesAvailable() > 0) {
+            take(false);
+        }
     }
 }
 
