@@ -7,6 +7,7 @@
 #include "dashboard/StudentDashboard.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
@@ -45,7 +46,7 @@ public:
     {
         paintCardBackground(painter, rect, Qt::white, hovered);
         const PieKey key{row.value(QStringLiteral("sent_count")).toLongLong(),
-                         row.value(QStringLiteral("not_sent_count")).toLongLong(), painter->layoutDirection()};
+                         row.value(QStringLiteral("not_sent_count")).toLongLong(), direction()};
         const bool rtl = key.direction == Qt::RightToLeft;
         const QRect pie(rtl ? rect.left() + 8 : rect.right() - 8 - kPieSize, rect.top() + 8, kPieSize, kPieSize);
         painter->drawPixmap(pie, pixmap(key, painter->font()));
@@ -73,6 +74,13 @@ public:
     }
 
 private:
+    // The list's own direction: a painter on its viewport reads left to right whatever the screen does.
+    Qt::LayoutDirection direction() const
+    {
+        const auto *view = qobject_cast<const QWidget *>(parent());
+        return view ? view->layoutDirection() : QGuiApplication::layoutDirection();
+    }
+
     QPixmap pixmap(const PieKey &key, const QFont &font) const
     {
         auto found = m_pies.constFind(key);
