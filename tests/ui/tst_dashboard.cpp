@@ -3,6 +3,7 @@
 #include "dashboard/ChartWidget.h"
 #include "dashboard/ClipRRectBuilder.h"
 #include "dashboard/Dashboard.h"
+#include "dashboard/DegreePie.h"
 #include "dashboard/EarningsBars.h"
 #include "dashboard/TeacherEarnings.h"
 #include "db/DatabaseManager.h"
@@ -28,6 +29,60 @@ QStringList tileValues(const Dashboard &page)
     for (const ClipRRectBuilder *tile : page.totals()->tiles())
         values << tile->value();
     return values;
+}
+
+// The pie's disc in a degree picture: the first run of rows, from the top, holding anything drawn.
+QRect discIn(const QImage &image)
+{
+    QRect disc;
+    for (int y = 0; y < image.height(); ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0)
+                continue;
+            right = x;
+            if (left < 0)
+                left = x;
+        }
+        if (left < 0 && !disc.isNull())
+            break;
+        if (left >= 0)
+            disc |= QRect(left, y, right - left + 1, 1);
+    }
+    return disc;
+}
+
+// The colour inside the disc at `degrees` clockwise from the top, half way out.
+QColor colourAt(const QImage &image, const QRect &disc, double degrees)
+{
+    const double radians = qDegreesToRadians(degrees);
+    const double radius = disc.width() / 4.0;
+    return image.pixelColor(qRound(disc.center().x() + std::sin(radians) * radius),
+                            qRound(disc.center().y() - std::cos(radians) * radius));
+}
+
+bool holds(const QImage &image, const QRect &area, const QColor &colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The mean x of the pixels of one colour in the picture.
+double meanX(const QImage &image, const QRect &area, const QColor &colour)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour) {
+                sum += x;
+                ++count;
+            }
+    return count ? sum / count : -1;
 }
 
 } // namespace
@@ -157,6 +212,76 @@ private slots:
         QTRY_COMPARE(scrolling(), 1);
         if (const QString grabDir = qEnvironmentVariable("CALVETRA_GRAB_DIR"); !grabDir.isEmpty())
             page.grab().save(QDir(grabDir).filePath(QStringLiteral("dashboard_1366.png")));
+    }
+
+    void degreePieShares_data()
+    {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<qint64>("notSent");
+        // The colours at 30, 210 and 330 degrees clockwise from the top.
+        QTest::addColumn<QList<QColor>>("colours");
+        const QColor teal = kSentColour;
+        const QColor pink = kNotSentColour;
+        const QColor grey = kNoStudentsColour;
+        QTest::newRow("a third sent") << qint64(1) << qint64(2) << QList{teal, pink, pink};
+        QTest::newRow("no students either way") << qint64(0) << qint64(0) << QList{grey, grey, grey};
+        QTest::newRow("all sent") << qint64(5) << qint64(0) << QList{teal, teal, teal};
+        QTest::newRow("none sent") << qint64(0) << qint64(5) << QList{pink, pink, pink};
+        QTest::newRow("counts past 32 bits")
+            << qint64(3'000'000'000) << qint64(1'000'000'000) << QList{teal, teal, pink};
+        QTest::newRow("one among millions") << qint64(1) << qint64(5'000'000) << QList{pink, pink, pink};
+    }
+
+    void degreePieShares()
+    {
+        QFETCH(qint64, sent);
+        QFETCH(qint64, notSent);
+        QFETCH(QList<QColor>, colours);
+        const QPixmap pie = degreePie(sent, notSent, 170, qApp->font(), Qt::RightToLeft);
+        QCOMPARE(pie.deviceIndependentSize(), QSizeF(170, 170));
+        const QImage image = pie.toImage();
+        const QRect disc = discIn(image);
+        QVERIFY(disc.width() > 150);
+        QVERIFY(qAbs(disc.width() - disc.height()) <= 2);
+        QCOMPARE(colourAt(image, disc, 30), colours.at(0));
+        QCOMPARE(colourAt(image, disc, 210), colours.at(1));
+        QCOMPARE(colourAt(image, disc, 330), colours.at(2));
+        // A share above zero always shows, a share of zero never does.
+        QCOMPARE(holds(image, disc, kSentColour), sent > 0);
+        QCOMPARE(holds(image, disc, kNotSentColour), notSent > 0);
+    }
+
+    void degreePieLegend_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("right to left") << Qt::RightToLeft << 10;
+        QTest::newRow("left to right") << Qt::LeftToRight << 10;
+        QTest::newRow("large system font") << Qt::RightToLeft << 28;
+    }
+
+    void degreePieLegend()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, pointSize);
+        QFont font = qApp->font();
+        font.setPointSize(pointSize);
+        const QImage image = degreePie(4, 6, 170, font, direction).toImage();
+        const QRect disc = discIn(image);
+        const QRect legend(0, disc.bottom() + 1, image.width(), image.height() - disc.bottom() - 1);
+        // The sent marker comes first in reading order.
+        const double teal = meanX(image, legend, kSentColour);
+        const double pink = meanX(image, legend, kNotSentColour);
+        QVERIFY(teal >= 0 && pink >= 0);
+        QCOMPARE(teal > pink, direction == Qt::RightToLeft);
+        // Written, and nothing cut at the picture's sides or bottom.
+        QVERIFY(holds(image, legend, QColor(0x21, 0x21, 0x21)));
+        for (int y = legend.top(); y < image.height(); ++y) {
+            QCOMPARE(qAlpha(image.pixel(0, y)), 0);
+            QCOMPARE(qAlpha(image.pixel(image.width() - 1, y)), 0);
+        }
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(qAlpha(image.pixel(x, image.height() - 1)), 0);
     }
 
     void reloadsAndFollowsTheWidth()

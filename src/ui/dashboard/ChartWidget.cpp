@@ -2,18 +2,15 @@
 
 #include "common/CardList.h"
 #include "common/PlainLabel.h"
+#include "dashboard/DegreePie.h"
 #include "dashboard/EarningsBars.h"
 #include "dashboard/StudentDashboard.h"
 
-#include <QChart>
 #include <QFontMetrics>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QVBoxLayout>
 
 namespace calvetra {
@@ -21,11 +18,23 @@ namespace calvetra {
 namespace {
 
 constexpr int kPieSize = 170;
-const QColor kTeal(0x00, 0x96, 0x88);
-const QColor kPink(0xE9, 0x1E, 0x63);
 
-// Each entry paints its texts and a pie drawn by Qt Charts once per pair of counts, so a few hundred
-// degree lists cost a few hundred painted cards and not a few hundred chart views.
+struct PieKey
+{
+    qint64 sent;
+    qint64 notSent;
+    Qt::LayoutDirection direction;
+
+    bool operator==(const PieKey &) const = default;
+};
+
+size_t qHash(const PieKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.sent, key.notSent, int(key.direction));
+}
+
+// Each entry paints its texts and a pie drawn once per pair of counts, so a few hundred degree lists
+// cost a few hundred painted cards and not a few hundred pies.
 class DegreeDelegate : public CardDelegate
 {
 public:
@@ -36,11 +45,11 @@ public:
     void paintCard(QPainter *painter, const QRect &rect, const Row &row, bool hovered) const override
     {
         paintCardBackground(painter, rect, Qt::white, hovered);
-        const int sent = row.value(QStringLiteral("sent_count")).toInt();
-        const int notSent = row.value(QStringLiteral("not_sent_count")).toInt();
-        const bool rtl = painter->layoutDirection() == Qt::RightToLeft;
+        const PieKey key{row.value(QStringLiteral("sent_count")).toLongLong(),
+                         row.value(QStringLiteral("not_sent_count")).toLongLong(), direction()};
+        const bool rtl = key.direction == Qt::RightToLeft;
         const QRect pie(rtl ? rect.left() + 8 : rect.right() - 8 - kPieSize, rect.top() + 8, kPieSize, kPieSize);
-        painter->drawPixmap(pie, pixmap(sent, notSent));
+        painter->drawPixmap(pie, pixmap(key, painter->font()));
 
         const QRect texts = rtl ? QRect(pie.right() + 8, rect.top() + 8, rect.right() - pie.right() - 20, kPieSize)
                                 : QRect(rect.left() + 12, rect.top() + 8, pie.left() - rect.left() - 20, kPieSize);
@@ -65,50 +74,26 @@ public:
     }
 
 private:
-    QPixmap pixmap(int sent, int notSent) const
+    // The list's own direction: a painter on its viewport reads left to right whatever the screen does.
+    Qt::LayoutDirection direction() const
     {
-        const quint64 key = (quint64(quint32(sent)) << 32) | quint32(notSent);
+        const auto *view = qobject_cast<const QWidget *>(parent());
+        return view ? view->layoutDirection() : QGuiApplication::layoutDirection();
+    }
+
+    QPixmap pixmap(const PieKey &key, const QFont &font) const
+    {
         auto found = m_pies.constFind(key);
         if (found != m_pies.constEnd())
             return *found;
-
-        QGraphicsScene scene;
-        auto *chart = new QChart;
-        scene.addItem(chart);
-        chart->setAnimationOptions(QChart::NoAnimation);
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 0, 0, 0));
-        chart->layout()->setContentsMargins(0, 0, 0, 0);
-        auto *series = new QPieSeries(chart);
-        QPieSlice *sentSlice = series->append(QStringLiteral("تم الإرسال"), sent);
-        sentSlice->setColor(kTeal);
-        QPieSlice *notSentSlice = series->append(QStringLiteral("لم يتم الإرسال"), notSent);
-        notSentSlice->setColor(kPink);
-        for (QPieSlice *slice : series->slices())
-            slice->setBorderColor(Qt::white);
-        series->setPieSize(0.9);
-        chart->addSeries(series);
-        QFont legendFont = chart->legend()->font();
-        legendFont.setPointSize(7);
-        chart->legend()->setFont(legendFont);
-        chart->legend()->setAlignment(Qt::AlignBottom);
-        chart->setGeometry(QRectF(0, 0, kPieSize, kPieSize));
-
-        const qreal ratio = 2;
-        QPixmap picture(QSize(kPieSize, kPieSize) * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        scene.render(&painter, QRectF(0, 0, kPieSize, kPieSize), QRectF(0, 0, kPieSize, kPieSize));
-        painter.end();
+        const QPixmap picture = degreePie(key.sent, key.notSent, kPieSize, font, key.direction);
         if (m_pies.size() > 2000)
             m_pies.clear();
         m_pies.insert(key, picture);
         return picture;
     }
 
-    mutable QHash<quint64, QPixmap> m_pies;
+    mutable QHash<PieKey, QPixmap> m_pies;
 };
 
 } // namespace
