@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "app/Paths.h"
 #include "common/ScannerDecoder.h"
 #include "print/Receipt.h"
@@ -7,9 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
@@ -35,23 +33,16 @@ Row payment(qint64 payId, const QString &student)
                {"currency", "د.ع"}, {"payment_method", "نقداً"}, {"date", "2024-03-05 08:04:09"}};
 }
 
-// The page as paper shows it: the rendered page is transparent, so it is laid on white.
-QImage renderPage(const QString &path)
+// The receipt's one page at 144 dpi and its text; false when it is not exactly one page.
+bool paintReceipt(const PrintOutcome &outcome, QImage *page, QString *text = nullptr)
 {
-    QPdfDocument pdf;
-    if (pdf.load(path) != QPdfDocument::Error::None)
-        return {};
-    QImage page(QSize(595, 842) * 2, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter(&page).drawImage(0, 0, pdf.render(0, page.size()));
-    return page;
-}
-
-QString pageText(const QString &path)
-{
-    QPdfDocument pdf;
-    pdf.load(path);
-    return pdf.getAllText(0).text().remove(QRegularExpression("[\\s\\p{C}]"));
+    PageImages pages(144);
+    if (!outcome.build(pages, PaperSize::A4) || pages.pageCount() != 1)
+        return false;
+    *page = pages.pages().first();
+    if (text)
+        *text = test::pageText(pages, 0);
+    return true;
 }
 } // namespace
 
@@ -91,12 +82,11 @@ private slots:
         QCOMPARE(QFileInfo(outcome.filePath).fileName(), QStringLiteral("pay_زينب علي.pdf"));
         QCOMPARE(outcome.fileName, QStringLiteral("زينب علي.pdf"));
 
-        const QImage page = renderPage(outcome.filePath);
+        QVERIFY(QFileInfo::exists(outcome.filePath));
+        QImage page;
+        QVERIFY(paintReceipt(outcome, &page));
         if (!qEnvironmentVariableIsEmpty("CALVETRA_RECEIPT_PNG"))
             page.save(qEnvironmentVariable("CALVETRA_RECEIPT_PNG"));
-        QPdfDocument pdf;
-        pdf.load(outcome.filePath);
-        QCOMPARE(pdf.pageCount(), 1);
         QCOMPARE(decodeBarcode(page), QString::number(payId));
     }
 
@@ -110,23 +100,23 @@ private slots:
         QVERIFY(QFileInfo::exists(outcome.filePath));
         QVERIFY(QFileInfo(outcome.filePath).fileName().startsWith(QStringLiteral("pay_عبدالرحمن")));
         QVERIFY(outcome.fileName.endsWith(QStringLiteral(".pdf")));
-        QPdfDocument pdf;
-        QCOMPARE(pdf.load(outcome.filePath), QPdfDocument::Error::None);
-        QCOMPARE(pdf.pageCount(), 1);
-        QCOMPARE(decodeBarcode(renderPage(outcome.filePath)), QStringLiteral("12"));
+        QImage page;
+        QVERIFY(paintReceipt(outcome, &page));
+        QCOMPARE(decodeBarcode(page), QStringLiteral("12"));
     }
 
     void linesOfThePayment()
     {
         const PrintOutcome outcome = printReceipt(payment(7, "زينب علي"));
         QVERIFY(outcome.ok());
-        const QString text = pageText(outcome.filePath);
+        QImage page;
+        QString text;
+        QVERIFY(paintReceipt(outcome, &page, &text));
         // The stamp in local time, in the long form split at the space.
-        // Text extraction reads the right-to-left line backwards.
-        QVERIFY2(text.contains("2024-03-05") || text.contains("05-03-2024"), qPrintable(text));
+        QVERIFY2(text.contains("2024-03-05"), qPrintable(text));
         QVERIFY2(text.contains("11:04:09.000"), qPrintable(text));
-        QVERIFY(text.contains("1,501") || text.contains("501,1"));
-        QVERIFY(text.contains("2024-2025") || text.contains("2025-2024"));
+        QVERIFY(text.contains("1,501"));
+        QVERIFY(text.contains("2024-2025"));
         QVERIFY(text.contains("07700000000"));
         QCOMPARE(amountInWords(QStringLiteral("abc")), QString());
     }

@@ -8,21 +8,22 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
+#include <QPagedPaintDevice>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace calvetra;
 
-#if defined(__SANITIZE_ADDRESS__)
-// QPdfView grabs a scroll gesture whose recognizer Qt 6.4 never frees (16 bytes per view).
-extern "C" const char *__lsan_default_suppressions()
+namespace {
+// One painting of the document: the paper asked for and the sheet the device was given, in points.
+struct Painting
 {
-    return "leak:QScroller::grabGesture\n";
-}
-#endif
+    PaperSize paper;
+    QSize sheet;
+};
+} // namespace
 
 class TestShowPdf : public QObject
 {
@@ -51,41 +52,71 @@ private slots:
         ShowPDF::setPrintDialog({});
         ShowPDF::setSaveDialog({});
         AppSettings::reset();
+        m_paintings.clear();
         m_docs.reset();
     }
 
-    void showsTheWrittenDocument()
+    void showsTheDocument()
     {
-        ShowPDF preview(m_outcome);
+        ShowPDF preview(m_outcome.fileName, recorded());
         QCOMPARE(preview.windowTitle(), QStringLiteral("Print - طباعة"));
         QCOMPARE(preview.fileName(), QStringLiteral("student_info.pdf"));
-        QCOMPARE(preview.document()->status(), QPdfDocument::Status::Ready);
-        QCOMPARE(preview.document()->pageCount(), 2);
-        QCOMPARE(preview.document()->pagePointSize(0).toSize(), QSize(595, 842));
-        QVERIFY(preview.findChild<QLabel *>("status")->text().contains("2"));
+        QCOMPARE(preview.pageCount(), 2);
+        QCOMPARE(m_paintings.size(), 1);
+        QCOMPARE(m_paintings.last().sheet, QSize(595, 842));
+        QCOMPARE(preview.findChild<QLabel *>("status")->text(), QStringLiteral("عدد الصفحات : 2"));
+        preview.resize(800, 600);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(m_paintings.size(), 1); // shown without painting again
 
-        // The file in the temporary folder may be replaced by the next print; the preview keeps its copy.
-        QVERIFY(QFile::remove(m_outcome.filePath));
-        QCOMPARE(preview.document()->pageCount(), 2);
-        QVERIFY(!preview.document()->render(1, QSize(60, 84)).isNull());
+        // The first page shows on screen: white paper with the dark ink of the table on it.
+        auto *view = preview.findChild<QPrintPreviewWidget *>("pagesView");
+        QVERIFY(view);
+        const QImage shown = view->grab().toImage();
+        int white = 0;
+        int ink = 0;
+        for (int y = 0; y < shown.height(); y += 2) {
+            for (int x = 0; x < shown.width(); x += 2) {
+                const int gray = qGray(shown.pixel(x, y));
+                white += gray > 250;
+                ink += gray < 80;
+            }
+        }
+        QVERIFY2(white > shown.width() * shown.height() / 16 && ink > 100, qPrintable(QString::number(ink)));
     }
 
     void switchesPaper()
     {
-        ShowPDF preview(m_outcome);
+        ShowPDF preview(m_outcome.fileName, recorded());
         auto *paper = preview.findChild<QComboBox *>("paperSize");
         QVERIFY(paper);
         paper->setCurrentIndex(1);
         emit paper->activated(1);
         QCOMPARE(preview.paperSize(), PaperSize::Letter);
-        QCOMPARE(preview.document()->pageCount(), 2);
-        QCOMPARE(preview.document()->pagePointSize(0).toSize(), QSize(612, 792));
+        QCOMPARE(preview.pageCount(), 2);
+        QCOMPARE(m_paintings.last().paper, PaperSize::Letter);
+        QCOMPARE(m_paintings.last().sheet, QSize(612, 792));
 
         QVERIFY(preview.setPaperSize(PaperSize::A4));
-        QCOMPARE(preview.document()->pagePointSize(1).toSize(), QSize(595, 842));
+        QCOMPARE(m_paintings.last().sheet, QSize(595, 842));
         QCOMPARE(paper->currentText(), QStringLiteral("A4"));
+    }
+
+    // A paper the document cannot be painted on leaves the pages shown as they were.
+    void failedPaintingKeepsThePaper()
+    {
+        const DocumentBuilder build = m_outcome.build;
+        ShowPDF preview(m_outcome.fileName, [build](QPagedPaintDevice &device, PaperSize paper) {
+            return paper == PaperSize::A4 && build(device, paper);
+        });
+        auto *paper = preview.findChild<QComboBox *>("paperSize");
+        paper->setCurrentIndex(1);
+        emit paper->activated(1);
+        QCOMPARE(preview.paperSize(), PaperSize::A4);
+        QCOMPARE(paper->currentText(), QStringLiteral("A4"));
+        QCOMPARE(preview.pageCount(), 2);
+        QCOMPARE(preview.findChild<QLabel *>("status")->text(), QStringLiteral("تعذر تجهيز الصفحات"));
     }
 
     void printsThroughTheDialog()
@@ -99,13 +130,13 @@ private slots:
             printer.setPageSize(QPageSize(QPageSize::Letter)); // chosen in the dialog
             return true;
         });
-        ShowPDF preview(m_outcome);
+        ShowPDF preview(m_outcome.fileName, recorded());
         QVERIFY(preview.print());
         QVERIFY(asked);
-        QPdfDocument pdf;
-        QCOMPARE(pdf.load(printed), QPdfDocument::Error::None);
-        QCOMPARE(pdf.pageCount(), 2);
-        QCOMPARE(pdf.pagePointSize(0).toSize(), QSize(612, 792));
+        QVERIFY(test::isPdfFile(printed));
+        // The document follows the paper chosen in the dialog.
+        QCOMPARE(m_paintings.last().paper, PaperSize::Letter);
+        QCOMPARE(m_paintings.last().sheet, QSize(612, 792));
 
         ShowPDF::setPrintDialog([](QPrinter &, QWidget *) { return false; });
         QVERIFY(!preview.print());
@@ -119,13 +150,13 @@ private slots:
             suggested = path;
             return chosen;
         });
-        ShowPDF preview(m_outcome);
+        ShowPDF preview(m_outcome.fileName, recorded());
         QVERIFY(preview.setPaperSize(PaperSize::Letter));
         QVERIFY(preview.save());
         QCOMPARE(suggested, QDir(Paths::documentsDir()).filePath("student_info.pdf"));
-        QPdfDocument pdf;
-        QCOMPARE(pdf.load(chosen), QPdfDocument::Error::None);
-        QCOMPARE(pdf.pagePointSize(0).toSize(), QSize(612, 792)); // what is shown is what is saved
+        QVERIFY(test::isPdfFile(chosen));
+        QCOMPARE(m_paintings.last().paper, PaperSize::Letter); // what is shown is what is saved
+        QCOMPARE(preview.findChild<QLabel *>("status")->text(), QStringLiteral("تم حفظ الملف"));
 
         ShowPDF::setSaveDialog([](QWidget *, const QString &) { return QString(); });
         QVERIFY(!preview.save());
@@ -163,7 +194,8 @@ private slots:
         if (key == 0)
             QTest::mouseClick(back, Qt::LeftButton);
         else
-            QTest::keyClick(preview->findChild<QPdfView *>(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::keyClick(preview->findChild<QPrintPreviewWidget *>(), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(navigator.depth(), 1);
         // On the first screen the keys have nowhere to go back to.
         QTest::keyClick(&navigator, Qt::Key_Escape);
@@ -176,13 +208,24 @@ private slots:
             [&] { QCOMPARE(QFileInfo(path).dir(), QDir(Paths::documentsDir())); }();
             return QString();
         });
-        ShowPDF preview(m_outcome.filePath, "../../علي/حسن.pdf", m_outcome.build);
+        ShowPDF preview("../../علي/حسن.pdf", m_outcome.build);
         QVERIFY(!preview.save());
     }
 
 private:
+    // The document's builder, noting each painting in m_paintings.
+    DocumentBuilder recorded()
+    {
+        return [this](QPagedPaintDevice &device, PaperSize paper) {
+            const bool painted = m_outcome.build(device, paper);
+            m_paintings.append({paper, device.pageLayout().fullRect(QPageLayout::Point).size().toSize()});
+            return painted;
+        };
+    }
+
     std::unique_ptr<test::TestDocuments> m_docs;
     PrintOutcome m_outcome;
+    QList<Painting> m_paintings;
 };
 
 QTEST_MAIN(TestShowPdf)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "app/Paths.h"
 #include "common/ScannerDecoder.h"
 #include "print/InstituteHeader.h"
@@ -7,9 +8,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,19 +36,6 @@ Rows students(int count)
     return rows;
 }
 
-// The text extracted from a right-to-left line comes in either order.
-bool showsYear(const QString &text, const char *first, const char *second)
-{
-    const QString a = QString::fromLatin1(first);
-    const QString b = QString::fromLatin1(second);
-    return text.contains(a + QLatin1Char('-') + b) || text.contains(b + QLatin1Char('-') + a);
-}
-
-// The page's text without the breaks the reader puts between separately placed glyphs.
-QString pageText(QPdfDocument &pdf, int page)
-{
-    return pdf.getAllText(page).text().remove(QRegularExpression("[\\s\\p{C}]"));
-}
 } // namespace
 
 class TestTableDocument : public QObject
@@ -98,16 +83,17 @@ private slots:
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.filePath, classListPath());
         QCOMPARE(outcome.fileName, QStringLiteral("student_info.pdf"));
-        QPdfDocument pdf;
-        QCOMPARE(pdf.load(outcome.filePath), QPdfDocument::Error::None);
-        QCOMPARE(pdf.pageCount(), perPage.size());
-        QCOMPARE(pdf.pagePointSize(0).toSize(), QSize(595, 842));
+        QVERIFY(test::isPdfFile(outcome.filePath));
+        PageImages pages;
+        QVERIFY(outcome.build(pages, PaperSize::A4));
+        QCOMPARE(pages.pageCount(), perPage.size());
+        QCOMPARE(pages.pagePointSize().toSize(), QSize(595, 842));
 
         // The last page holds the last rows and no earlier one.
-        const QString last = pageText(pdf, pdf.pageCount() - 1);
+        const QString last = test::pageText(pages, pages.pageCount() - 1);
         QVERIFY(last.contains(QString::number(1000 + rows)));
         QVERIFY(last.contains(QString::number(1000 + rows - perPage.last() + 1)));
-        if (pdf.pageCount() > 1)
+        if (pages.pageCount() > 1)
             QVERIFY(!last.contains(QString::number(1000 + rows - perPage.last())));
     }
 
@@ -123,18 +109,17 @@ private slots:
 
     void headerCarriesYearInForce()
     {
-        QVERIFY(printTable(students(3), "مسائي", "[A]", "B2").ok());
-        QPdfDocument pdf;
-        QCOMPARE(pdf.load(classListPath()), QPdfDocument::Error::None);
-        QVERIFY(showsYear(pageText(pdf, 0), "2024", "2025"));
-        pdf.close();
+        const auto firstPageText = [] {
+            const PrintOutcome outcome = printTable(students(3), "مسائي", "[A]", "B2");
+            PageImages pages;
+            return outcome.ok() && outcome.build(pages, PaperSize::A4) ? test::pageText(pages, 0) : QString();
+        };
+        QVERIFY(firstPageText().contains("2024-2025"));
 
         AppSettings::loadFromRow(settingsRow("2030-2031"));
-        QVERIFY(printTable(students(3), "مسائي", "[A]", "B2").ok());
-        QCOMPARE(pdf.load(classListPath()), QPdfDocument::Error::None);
-        const QString text = pageText(pdf, 0);
-        QVERIFY(showsYear(text, "2030", "2031"));
-        QVERIFY(!showsYear(text, "2024", "2025"));
+        const QString text = firstPageText();
+        QVERIFY(text.contains("2030-2031"));
+        QVERIFY(!text.contains("2024-2025"));
     }
 
     void missingSettingsWriteNothing_data()
@@ -210,24 +195,20 @@ private slots:
     {
         const PrintOutcome outcome = printTable(students(50), "صباحي", "[A]", "A1");
         QVERIFY(outcome.ok());
-        QByteArray bytes = pdfBytes(outcome.build, PaperSize::Letter);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument pdf;
-        pdf.load(&buffer);
-        QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
-        QCOMPARE(pdf.pageCount(), 2);
-        QCOMPARE(pdf.pagePointSize(1).toSize(), QSize(612, 792));
+        PageImages pages;
+        QVERIFY(outcome.build(pages, PaperSize::Letter));
+        QCOMPARE(pages.pageCount(), 2);
+        QCOMPARE(pages.pagePointSize().toSize(), QSize(612, 792));
     }
 
-    void qrCodeSurvivesPdf_data()
+    void qrCodeReadsBack_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("payment number") << "1042";
         QTest::newRow("arabic text") << "دفعة رقم 7";
     }
 
-    void qrCodeSurvivesPdf()
+    void qrCodeReadsBack()
     {
         QFETCH(QString, text);
         const QrCode code = QrCode::encode(text);
@@ -239,15 +220,10 @@ private slots:
             doc.addQrCode(code, 160);
             return doc.finish();
         };
-        QByteArray bytes = pdfBytes(build);
-        QVERIFY(!bytes.isEmpty());
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument pdf;
-        pdf.load(&buffer);
-        QCOMPARE(pdf.pageCount(), 1);
-        const QImage page = pdf.render(0, QSize(595, 842) * 2);
-        QCOMPARE(decodeBarcode(page), text);
+        PageImages pages(144);
+        QVERIFY(build(pages, PaperSize::A4));
+        QCOMPARE(pages.pageCount(), 1);
+        QCOMPARE(decodeBarcode(pages.pages().first()), text);
     }
 
     void runsKeepTheirStyles()
@@ -306,15 +282,8 @@ private:
     // The document's first page at 144 dpi on white.
     static QImage renderFirstPage(const DocumentBuilder &build)
     {
-        QByteArray bytes = pdfBytes(build);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument pdf;
-        pdf.load(&buffer);
-        QImage page(QSize(595, 842) * 2, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter(&page).drawImage(0, 0, pdf.render(0, page.size()));
-        return page;
+        PageImages pages(144);
+        return build(pages, PaperSize::A4) ? pages.pages().first() : QImage();
     }
 
     // The left-most glyph in the area (ink up to the first blank column) is a flat dash, not a digit.

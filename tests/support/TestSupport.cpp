@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
+#include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
 
 #ifdef Q_OS_WIN
@@ -70,8 +70,8 @@ const char *const kSubjectsV1 = R"(CREATE TABLE subjects (
 
 void seedSchoolClasses(SQLite::Database &db)
 {
-    const char *titles[] = {"متخرج",        "أول ابتدائي",     "ثاني ابتدائي",    "ثالث ابتدائي", "رابع ابتدائي",
-                            "خامس ابتدائي", "سادس ابتدائي",    "الاول متوسط",     "الثاني متوسط", "الثالث متوسط",
+    const char *titles[] = {"متخرج",           "أول ابتدائي",     "ثاني ابتدائي",   "ثالث ابتدائي", "رابع ابتدائي",
+                            "خامس ابتدائي",    "سادس ابتدائي",    "الاول متوسط",    "الثاني متوسط", "الثالث متوسط",
                             "الرابع الاعدادي", "الخامس الاعدادي", "السادس الاعدادي"};
     SQLite::Statement insert(db, "INSERT INTO classes (class_id, class_title, createdate) VALUES (?, ?, "
                                  "'2024-02-23 18:37:58')");
@@ -283,6 +283,24 @@ void useZone(const char *zone)
     qputenv("TZ", zone);
     tzset();
 #endif
+}
+
+int pageCount(const DocumentBuilder &build, PaperSize paper)
+{
+    PageImages pages;
+    return build(pages, paper) ? pages.pageCount() : 0;
+}
+
+bool isPdfFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+}
+
+QString pageText(const PageImages &pages, int page)
+{
+    static const QRegularExpression blank(QStringLiteral("[\\s\\p{C}]"));
+    return pages.texts(page).join(QString()).remove(blank);
 }
 
 } // namespace calvetra::test

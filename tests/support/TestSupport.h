@@ -1,6 +1,8 @@
 #pragma once
 
 #include "db/Rows.h"
+#include "print/PageImages.h"
+#include "print/PrintOutcome.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,7 +20,9 @@ public:
     ~TestDocuments();
 
     QString path() const { return m_dir.path(); }
+
     QString databaseFile() const;
+
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
 private:
@@ -74,5 +78,15 @@ bool setLastModified(const QString &path, const QDateTime &when);
 
 // Sets the computer's zone for the test's process ("Asia/Baghdad", "UTC").
 void useZone(const char *zone);
+
+// The number of pages the builder paints on the paper; 0 when painting failed.
+int pageCount(const DocumentBuilder &build, PaperSize paper = PaperSize::A4);
+
+// Whether the file is there and starts as a PDF file does.
+bool isPdfFile(const QString &path);
+
+// The texts drawn on a page, joined without white space or control characters, so a test finds a
+// text whatever pieces it was drawn in.
+QString pageText(const PageImages &pages, int page);
 
 } // namespace calvetra::test

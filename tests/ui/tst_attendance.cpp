@@ -19,10 +19,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -284,12 +282,7 @@ private slots:
             list.append({{"fullname", QStringLiteral("طالب %1").arg(i)}, {"time", "13:05:09"}});
         AttendanceSheet sheet{mode,  30,   QStringLiteral("فيزياء"), kToday,
                               {"A"}, "A2", QStringLiteral("صباحي"),  "8 ألى 9"};
-        QByteArray bytes = pdfBytes(attendanceDocument(list, sheet, InstituteHeader::fromSettings()));
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument pdf;
-        pdf.load(&buffer);
-        QCOMPARE(pdf.pageCount(), pages);
+        QCOMPARE(test::pageCount(attendanceDocument(list, sheet, InstituteHeader::fromSettings())), pages);
         if (rows > 0)
             QCOMPARE(attendanceTable(list, kToday).rows.first().at(3), QStringLiteral("1:05:09 PM"));
     }

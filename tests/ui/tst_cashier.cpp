@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
 #include <QTableView>
 #include <QtTest>
 #include <ctime>
@@ -279,14 +278,8 @@ private slots:
         QFETCH(QString, message);
         int pages = 0;
         DefaultPrinter::setScript([&](const DocumentBuilder &build, const QString &) {
-            if (DefaultPrinter::Result(result) == DefaultPrinter::Result::Printed) {
-                QPdfDocument printed;
-                QByteArray bytes = pdfBytes(build);
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                printed.load(&buffer);
-                pages = printed.pageCount();
-            }
+            if (DefaultPrinter::Result(result) == DefaultPrinter::Result::Printed)
+                pages = test::pageCount(build);
             return DefaultPrinter::Result(result);
         });
         Desk desk;
@@ -341,7 +334,7 @@ private slots:
         auto *preview = route ? qobject_cast<ShowPDF *>(route->screen()) : nullptr;
         QVERIFY(preview);
         QCOMPARE(preview->fileName(), kTillFile);
-        QCOMPARE(preview->document()->pageCount(), 1);
+        QCOMPARE(preview->pageCount(), 1);
     }
 
 private:

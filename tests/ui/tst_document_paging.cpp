@@ -1,12 +1,9 @@
+#include "TestSupport.h"
 #include "attendance/AttendancePrint.h"
 #include "print/printTable.h"
 #include "reports/ReportDocuments.h"
 #include "settings/AppSettings.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
-#include <QPdfSelection>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,7 +21,7 @@ InstituteHeader header()
     return header;
 }
 
-// Each row carries a mark of its own that text extraction reads back whole: "R7001", "R7002", …
+// Each row carries a mark of its own that the page's text holds whole: "R7001", "R7002", …
 QString mark(int row)
 {
     return QStringLiteral("R%1").arg(7000 + row);
@@ -61,32 +58,26 @@ Paged document(const QString &kind, int count)
                         {"total", 3}});
     }
     if (kind == QLatin1String("class list"))
-        return paged(classListDocument(rows, QStringLiteral("صباحي"), QStringLiteral("[A, B]"),
-                                       QStringLiteral("A1"), header()));
+        return paged(
+            classListDocument(rows, QStringLiteral("صباحي"), QStringLiteral("[A, B]"), QStringLiteral("A1"), header()));
     if (kind == QLatin1String("attendance list")) {
-        AttendanceSheet sheet{QStringLiteral("الحضور"), count + 5,       QStringLiteral("رياضيات"),
-                              QDate(2024, 3, 5),        {"A", "B"},       QStringLiteral("الأول"),
+        AttendanceSheet sheet{QStringLiteral("الحضور"), count + 5,          QStringLiteral("رياضيات"),
+                              QDate(2024, 3, 5),        {"A", "B"},         QStringLiteral("الأول"),
                               QStringLiteral("صباحي"),  "8:00 AM - 9:00 AM"};
         return paged(attendanceDocument(rows, sheet, header()));
     }
     if (kind == QLatin1String("attendance report"))
         return paged(
             attendanceReportDocument(rows, QStringLiteral("زينب علي"), QStringLiteral("الشهر الاول"), header()));
-    const StatisticsHeading heading{"8:00 AM - 9:00 AM",    QStringLiteral("صباحي"), QStringLiteral("الأول"), "[A, B]",
-                                    QStringLiteral("رياضيات"), "2024-03-01",            "2024-03-31"};
+    const StatisticsHeading heading{"8:00 AM - 9:00 AM",
+                                    QStringLiteral("صباحي"),
+                                    QStringLiteral("الأول"),
+                                    "[A, B]",
+                                    QStringLiteral("رياضيات"),
+                                    "2024-03-01",
+                                    "2024-03-31"};
     // Only the closing lines print the academic year in this document.
     return paged(statisticsDocument(rows, 4, heading, header()), 25, 41, QStringLiteral("2024-2025"));
-}
-
-QString pageText(QPdfDocument &pdf, int page)
-{
-    return pdf.getAllText(page).text().remove(QRegularExpression("[\\s\\p{C}]"));
-}
-
-bool showsClosing(const QString &text, const QString &closing)
-{
-    const QStringList parts = closing.split(QLatin1Char('-'));
-    return text.contains(closing) || text.contains(parts.value(1) + QLatin1Char('-') + parts.value(0));
 }
 
 } // namespace
@@ -118,17 +109,11 @@ private slots:
         QFETCH(int, paper);
         for (int count = 1; count <= 70; ++count) {
             const Paged paged = document(kind, count);
-            // Made and read in memory: seventy documents a case.
-            QByteArray bytes = pdfBytes(paged.build, PaperSize(paper));
-            QVERIFY(!bytes.isEmpty());
-            QBuffer buffer(&bytes);
-            QVERIFY(buffer.open(QIODevice::ReadOnly));
-            QPdfDocument pdf;
-            pdf.load(&buffer);
-            QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
+            PageImages painted;
+            QVERIFY(paged.build(painted, PaperSize(paper)));
             QStringList pages;
-            for (int page = 0; page < pdf.pageCount(); ++page)
-                pages << pageText(pdf, page);
+            for (int page = 0; page < painted.pageCount(); ++page)
+                pages << test::pageText(painted, page);
 
             // The page of each row: found on exactly one page, never before the row above it.
             QList<int> pageOf;
@@ -137,19 +122,18 @@ private slots:
                 for (int page = 0; page < pages.size(); ++page)
                     if (pages[page].contains(mark(row)))
                         found << page;
-                QVERIFY2(found.size() == 1, qPrintable(QStringLiteral("%1 rows: row %2 on pages %3")
-                                                           .arg(count)
-                                                           .arg(row)
-                                                           .arg(found.size())));
+                QVERIFY2(
+                    found.size() == 1,
+                    qPrintable(QStringLiteral("%1 rows: row %2 on pages %3").arg(count).arg(row).arg(found.size())));
                 QVERIFY2(pageOf.isEmpty() || found.first() >= pageOf.last(), qPrintable(QString::number(count)));
                 pageOf << found.first();
             }
             QCOMPARE(pageOf.first(), 0);
-            QCOMPARE(pageOf.last(), pdf.pageCount() - 1); // no page without rows at the end
+            QCOMPARE(pageOf.last(), pages.size() - 1); // no page without rows at the end
             if (!paged.closing.isEmpty()) {
-                QVERIFY2(showsClosing(pages.first(), paged.closing), qPrintable(QString::number(count)));
+                QVERIFY2(pages.first().contains(paged.closing), qPrintable(QString::number(count)));
                 for (int page = 1; page < pages.size(); ++page)
-                    QVERIFY(!showsClosing(pages[page], paged.closing));
+                    QVERIFY(!pages[page].contains(paged.closing));
             }
             if (PaperSize(paper) == PaperSize::A4) {
                 for (int row = 1; row <= count; ++row) {
@@ -196,10 +180,10 @@ private slots:
         }
         const QString path = m_temp.filePath(QStringLiteral("long.pdf"));
         QVERIFY(writePdf(path, build));
-        QPdfDocument pdf;
-        QCOMPARE(pdf.load(path), QPdfDocument::Error::None);
-        QCOMPARE(pdf.pageCount(), 1);
-        const QString text = pageText(pdf, 0);
+        PageImages pages;
+        QVERIFY(build(pages, PaperSize::A4));
+        QCOMPARE(pages.pageCount(), 1);
+        const QString text = test::pageText(pages, 0);
         QVERIFY2(text.contains(QStringLiteral("W101")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("W160")), qPrintable(text));
         QVERIFY(text.contains(mark(1)));

@@ -16,12 +16,10 @@
 #include "shell/Theme.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -48,16 +46,6 @@ void saveSettings()
                               {QStringLiteral("subTitleApp"), QStringLiteral("للغات")},
                               {QStringLiteral("theYear"), QStringLiteral("2024-2025")},
                               {QStringLiteral("logoApp"), QString::fromLatin1(AppSettings::defaultLogo().toBase64())}});
-}
-
-int pageCount(const DocumentBuilder &build)
-{
-    QByteArray bytes = pdfBytes(build);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    return document.pageCount();
 }
 
 // A level-3 morning class: علي (A) and زينب (B); a physics lecture for A and B (1), a chemistry
@@ -197,8 +185,8 @@ private slots:
         QVERIFY(preview);
         QCOMPARE(preview->fileName(), QStringLiteral("علي_report.pdf"));
         QVERIFY(QFile::exists(QDir(QDir::tempPath()).filePath(kReportFile)));
-        QCOMPARE(pageCount(attendanceReportDocument(screen->rows(), QStringLiteral("علي"), screen->periodLabel(),
-                                                    InstituteHeader::fromSettings())),
+        QCOMPARE(test::pageCount(attendanceReportDocument(screen->rows(), QStringLiteral("علي"), screen->periodLabel(),
+                                                          InstituteHeader::fromSettings())),
                  2);
     }
 

@@ -3,7 +3,6 @@
 #include "app/Paths.h"
 #include "text/SafeFileName.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -49,16 +48,6 @@ bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper
         return false;
     }
     return file.commit();
-}
-
-QByteArray pdfBytes(const DocumentBuilder &build, PaperSize paper)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!paintPdf(buffer, build, paper))
-        return {};
-    return bytes;
 }
 
 PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build)

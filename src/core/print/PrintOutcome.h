@@ -2,7 +2,6 @@
 
 #include "print/PageFormat.h"
 
-#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -46,9 +45,6 @@ struct PrintOutcome
 
 // Paints the document into a PDF file, replacing an earlier one only once the new one is complete.
 bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper = PaperSize::A4);
-
-// The same document as PDF bytes in memory; empty when painting failed.
-QByteArray pdfBytes(const DocumentBuilder &build, PaperSize paper = PaperSize::A4);
 
 // Writes the document on A4 as fileName (made safe) in the temporary folder, and answers the outcome
 // that opens the preview under previewName.

@@ -10,17 +10,13 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfPageRenderer>
-#include <QPdfView>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -53,25 +49,19 @@ QString askSavePath(QWidget *parent, const QString &suggested)
         return saveDialog()(parent, suggested);
     return QFileDialog::getSaveFileName(parent, QString(), suggested, QStringLiteral("PDF (*.pdf)"));
 }
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 ShowPDF::ShowPDF(const PrintOutcome &outcome, QWidget *parent)
-    : ShowPDF(outcome.filePath, outcome.fileName, outcome.build, parent)
+    : ShowPDF(outcome.fileName, outcome.build, parent)
 {
 }
 
-ShowPDF::ShowPDF(const QString &pdfPath, const QString &fileName, DocumentBuilder build, QWidget *parent)
+ShowPDF::ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent)
     : QWidget(parent)
     , m_fileName(fileName)
     , m_build(std::move(build))
-    , m_document(new QPdfDocument(this))
-    , m_view(new QPdfView(this))
+    , m_pagePrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    , m_view(new QPrintPreviewWidget(m_pagePrinter.get(), this))
     , m_paperBox(new QComboBox(this))
     , m_status(plainLabel(this))
 {
@@ -97,10 +87,11 @@ ShowPDF::ShowPDF(const QString &pdfPath, const QString &fileName, DocumentBuilde
     bar->addStretch();
     bar->addWidget(m_status);
 
-    m_view->setObjectName(QStringLiteral("pdfView"));
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setDocument(m_document);
+    m_view->setObjectName(QStringLiteral("pagesView"));
+    m_view->setViewMode(QPrintPreviewWidget::SinglePageView);
+    m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter *printer) { m_painted = m_build && m_build(*printer, m_paper); });
 
     // The same bar as every pushed screen: its title and the back arrow, laid out like theirs.
     auto *appBar = new AppBar(windowTitle(), this);
@@ -122,17 +113,18 @@ ShowPDF::ShowPDF(const QString &pdfPath, const QString &fileName, DocumentBuilde
             m_paperBox->setCurrentIndex(m_paper == PaperSize::A4 ? 0 : 1);
     });
 
-    showPdf(readFile(pdfPath));
+    showPages();
 }
 
 ShowPDF::~ShowPDF()
 {
-    // The view's renderer only stops its render thread, never frees it; back on this thread it does.
-    if (auto *renderer = m_view->findChild<QPdfPageRenderer *>())
-        renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
-    // The document reads from the buffer until it is closed.
-    m_view->setDocument(nullptr);
-    m_document->close();
+    // The pages the view shows belong to its printer: the view goes first.
+    delete m_view;
+}
+
+int ShowPDF::pageCount() const
+{
+    return m_view->pageCount();
 }
 
 void ShowPDF::setPrintDialog(PrintDialog dialog)
@@ -145,15 +137,11 @@ void ShowPDF::setSaveDialog(SaveDialog dialog)
     saveDialog() = std::move(dialog);
 }
 
-void ShowPDF::showPdf(const QByteArray &pdf)
+bool ShowPDF::showPages()
 {
-    m_document->close();
-    m_buffer.close();
-    m_bytes = pdf;
-    m_buffer.setBuffer(&m_bytes);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_document->load(&m_buffer);
-    setStatus(QStringLiteral("عدد الصفحات : ") + QString::number(m_document->pageCount()));
+    m_view->updatePreview();
+    setStatus(QStringLiteral("عدد الصفحات : ") + QString::number(pageCount()));
+    return m_painted;
 }
 
 void ShowPDF::setStatus(const QString &text)
@@ -167,14 +155,15 @@ bool ShowPDF::setPaperSize(PaperSize paper)
         return true;
     if (!m_build)
         return false;
-    const QByteArray pdf = pdfBytes(m_build, paper);
-    if (pdf.isEmpty()) {
+    const PaperSize shown = m_paper;
+    m_paper = paper;
+    if (!showPages()) {
+        m_paper = shown;
+        showPages();
         setStatus(QStringLiteral("تعذر تجهيز الصفحات"));
         return false;
     }
-    m_paper = paper;
     m_paperBox->setCurrentIndex(paper == PaperSize::A4 ? 0 : 1);
-    showPdf(pdf);
     return true;
 }
 
@@ -201,8 +190,7 @@ bool ShowPDF::save()
     const QString path = askSavePath(this, suggested);
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(m_bytes) == m_bytes.size() && file.commit();
+    const bool written = m_build && writePdf(path, m_build, m_paper);
     setStatus(written ? QStringLiteral("تم حفظ الملف") : QStringLiteral("تعذر حفظ الملف"));
     return written;
 }

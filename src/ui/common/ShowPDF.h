@@ -2,21 +2,19 @@
 
 #include "print/PrintOutcome.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
+class QPrintPreviewWidget;
 class QPrinter;
 
 namespace calvetra {
 
-// The print preview screen "Print - طباعة": shows the pages of a written document, prints it, saves
-// it under its file name, and lays it out again on A4 or Letter.
+// The print preview screen "Print - طباعة": shows the pages of a document as its builder paints them,
+// prints it, saves it as PDF under its file name, and lays it out again on A4 or Letter.
 //
 // Opening it after a printing function:
 //     const PrintOutcome outcome = printTable(rows, shift, sections, levelTitle);
@@ -29,13 +27,13 @@ class ShowPDF : public QWidget
     Q_OBJECT
 
 public:
-    // The file already written on A4 (shown as is), the name it is saved under, and the builder
-    // that paints it again for Letter or a printer.
-    ShowPDF(const QString &pdfPath, const QString &fileName, DocumentBuilder build, QWidget *parent = nullptr);
+    // The name the document is saved under and the builder that paints it, shown on A4 first.
+    ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent = nullptr);
     explicit ShowPDF(const PrintOutcome &outcome, QWidget *parent = nullptr);
     ~ShowPDF() override;
 
-    QPdfDocument *document() const { return m_document; }
+    // The number of pages shown.
+    int pageCount() const;
 
     QString fileName() const { return m_fileName; }
 
@@ -46,7 +44,7 @@ public:
     bool print();
 
     // Asks where to save (the save dialog, suggesting the file name in the documents folder) and
-    // writes the document shown; false when cancelled or writing failed.
+    // writes the document shown as PDF; false when cancelled or writing failed.
     bool save();
 
     // Lays the document out on the paper and shows it; the page shown before stays when that fails.
@@ -60,16 +58,16 @@ public:
     static void setSaveDialog(SaveDialog dialog);
 
 private:
-    void showPdf(const QByteArray &pdf);
+    // Paints the document again on the paper in force; false when painting failed.
+    bool showPages();
     void setStatus(const QString &text);
 
     QString m_fileName;
     DocumentBuilder m_build;
     PaperSize m_paper = PaperSize::A4;
-    QByteArray m_bytes; // the document shown, read by the view through m_buffer
-    QBuffer m_buffer;
-    QPdfDocument *m_document;
-    QPdfView *m_view;
+    bool m_painted = false;                  // whether the last painting of the pages shown worked
+    std::unique_ptr<QPrinter> m_pagePrinter; // holds the pages the view shows
+    QPrintPreviewWidget *m_view;
     QComboBox *m_paperBox;
     QLabel *m_status;
 };

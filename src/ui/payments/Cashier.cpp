@@ -10,6 +10,7 @@
 #include "payments/CashierTable.h"
 #include "payments/PaymentEntry.h"
 #include "payments/Till.h"
+#include "print/PageImages.h"
 #include "print/Receipt.h"
 #include "store/CashierStore.h"
 #include "text/Bidi.h"
@@ -22,8 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -95,19 +94,14 @@ QList<CashierTableModel::Column> cycleColumns()
     };
 }
 
-// The first page of the receipt as the screen shows it, on white (a PDF page renders transparent).
-QImage receiptPage(const QString &path, int width)
+// The first page of the receipt as the screen shows it, painted by its builder.
+QImage receiptPage(const DocumentBuilder &build, int width)
 {
-    QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+    // Painted larger than shown, then made smaller: smoother than painting it small.
+    PageImages pages(144);
+    if (!build || !build(pages, PaperSize::A4) || pages.pageCount() < 1)
         return {};
-    const QSizeF points = document.pagePointSize(0);
-    const QSize size(width, int(width * points.height() / points.width()));
-    QImage page(size, QImage::Format_ARGB32_Premultiplied);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    painter.drawImage(0, 0, document.render(0, size));
-    return page;
+    return pages.pages().first().scaledToWidth(width, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -331,8 +325,8 @@ void Cashier::search()
     }
     for (const Row &row : std::as_const(m_results)) {
         auto *item = new QListWidgetItem(text(row, "stud_name") + QStringLiteral("  —  ") +
-                                         isolateLtr(text(row, "class")) + QStringLiteral(" / ") + text(row, "classType") +
-                                         QStringLiteral(" / ") + text(row, "study"));
+                                         isolateLtr(text(row, "class")) + QStringLiteral(" / ") +
+                                         text(row, "classType") + QStringLiteral(" / ") + text(row, "study"));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         m_resultsView->addItem(item);
     }
@@ -458,7 +452,7 @@ void Cashier::showReceipt()
         m_receiptImage->setText(m_receipt.message());
         return;
     }
-    m_receiptImage->setPixmap(QPixmap::fromImage(receiptPage(m_receipt.filePath, 420)));
+    m_receiptImage->setPixmap(QPixmap::fromImage(receiptPage(m_receipt.build, 420)));
 }
 
 void Cashier::printReceipt()
