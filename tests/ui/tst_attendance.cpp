@@ -211,8 +211,11 @@ private slots:
         QCOMPARE(popupText(), QStringLiteral("تم تسجيل الحضور بنجاح"));
         QCOMPARE(list->model()->rowCount(), 2);
         QCOMPARE(page->findChild<QLabel *>("absentCount")->text(), QStringLiteral("2"));
+        // The student recorded left the list, and with it the choice: nobody hidden is recorded.
+        QCOMPARE(page->chosenStudent(), std::nullopt);
         record->click();
-        QCOMPARE(popupText(), QStringLiteral("تم تسجيل الحضور بالفعل من قبل"));
+        QCOMPARE(popupText(), QStringLiteral("أختر الطالب اولاً"));
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM attendance"), qint64(1));
 
         // A store error is a failure with its reason, never a success.
         page->toggleStudent(0);

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "common/BusyState.h"
 #include "common/CardReaderListener.h"
+#include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/ScannerDecoder.h"
@@ -213,7 +214,7 @@ private slots:
                                  << "يرجى ملئ كل الحقول المطلوبة";
         QTest::newRow("no academic year") << "5000"
                                           << ""
-                                          << "حدث خطأ ما";
+                                          << "أدخل معلومات المعهد (السنة) اولاً";
     }
 
     void failedSaveKeepsWhatWasTyped()
@@ -228,10 +229,15 @@ private slots:
         auto *amount = desk.cashier->findChild<QLineEdit *>("amountField");
         amount->clear();
         test::typeText(amount, typed);
-        if (year.isEmpty())
-            QTest::ignoreMessage(QtDebugMsg, "error=no academic year set");
+        // Without a year, a dialog says so and offers the institute's settings; declined here.
+        QString asked;
+        setDialogHook([&asked](QDialog *dialog) {
+            asked = dialog->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text();
+            dialog->reject();
+        });
         desk.press(Qt::Key_Return);
-        QCOMPARE(popupText(), message);
+        setDialogHook({});
+        QCOMPARE(year.isEmpty() ? asked : popupText(), message);
         QCOMPARE(payCount(), 2);
         QCOMPARE(desk.cashier->stage(), Cashier::Stage::Amount);
         QCOMPARE(desk.amount(), typed);

@@ -447,7 +447,7 @@ private:
         QVERIFY(subscriptions);
         QWidget *subscribe = program.open(subscriptions->findChild<QWidget *>(QStringLiteral("addSubscribeButton")));
         QVERIFY(subscribe);
-        auto *student = subscribe->findChild<QComboBox *>(QStringLiteral("studentCombo"));
+        auto *student = subscribe->findChild<QComboBox *>(QStringLiteral("studentBox"));
         choose(student, entryEndingWith(student, QStringLiteral("سارة أحمد")));
         save = subscribe->findChild<QPushButton *>(QStringLiteral("saveButton"));
         click(save);
@@ -459,8 +459,42 @@ private:
         QVERIFY(pay);
         auto *payer = pay->findChild<QComboBox *>(QStringLiteral("studentBox"));
         choose(payer, entryEndingWith(payer, QStringLiteral("سارة أحمد")));
-        pay->findChild<QLineEdit *>(QStringLiteral("amountField"))->setText(QStringLiteral("50000"));
+        auto *amount = pay->findChild<QLineEdit *>(QStringLiteral("amountField"));
+        amount->setText(QStringLiteral("50000"));
         save = pay->findChild<QPushButton *>(QStringLiteral("saveButton"));
+
+        // A search after the choice hides the student: the save is refused, nothing is stored.
+        auto *search = pay->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        test::typeText(search, QStringLiteral("فاطمه"));
+        click(save);
+        expectMessage(save, QStringLiteral("اختر الطالب اولاً"));
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay"), 0);
+        search->clear();
+
+        // Escape on the open student list closes only the list; the form and its amount stay.
+        payer->setFocus();
+        payer->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        // The offscreen platform does not hand activation back from a closed popup by itself.
+        program.window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&program.window));
+        QCOMPARE(program.navigator()->top(), static_cast<QWidget *>(Route::of(pay)));
+        QCOMPARE(amount->text(), QStringLiteral("50000"));
+
+        // Leaving with the typed amount asks first; staying keeps everything.
+        QStringList asked;
+        setDialogHook([&asked](QDialog *dialog) {
+            asked << dialog->objectName();
+            dialog->reject();
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        setDialogHook({});
+        QCOMPARE(asked, QStringList{QStringLiteral("leaveUnsavedDialog")});
+        QCOMPARE(program.navigator()->top(), static_cast<QWidget *>(Route::of(pay)));
+
+        choose(payer, entryEndingWith(payer, QStringLiteral("سارة أحمد")));
         click(save);
         expectMessage(save, QStringLiteral("تم الحفظ بنجاح"));
         shot(&program.window, QStringLiteral("payment-saved"));

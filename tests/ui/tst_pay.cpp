@@ -161,7 +161,8 @@ private slots:
             QCOMPARE(test::scalar("SELECT COUNT(*) FROM pay WHERE year = '2024-2025' AND payment_method = 'نقداً'"), 1);
     }
 
-    void payAddKeepsTheChosenStudentWhileSearching()
+    // A search starts with no choice: the payment never goes to a student the screen no longer shows.
+    void payAddSearchClearsTheChoice()
     {
         Frame frame;
         Preferences::setValue(Preferences::kLastMoney, "7000");
@@ -169,12 +170,25 @@ private slots:
         SlideRightRoute(form);
         QCOMPARE(form->findChild<QLineEdit *>("amountField")->text(), QStringLiteral("7000"));
         auto *students = form->findChild<QComboBox *>("studentBox");
+        auto *chosen = form->findChild<QLabel *>("chosenStudent");
         students->setCurrentIndex(students->findData("2"));
-        form->findChild<QLineEdit *>("searchField")->setText("لا أحد");
-        QCOMPARE(students->count(), 0);
         QCOMPARE(form->chosenStudent(), QStringLiteral("2"));
+        QVERIFY(chosen->text().contains(u"علي"_qs));
+        QVERIFY(chosen->text().contains(u"C"_qs)); // the section
+        auto *search = form->findChild<QLineEdit *>("searchField");
+        search->setText("لا أحد");
+        QCOMPARE(students->count(), 0);
+        QCOMPARE(form->chosenStudent(), QString());
+        QCOMPARE(chosen->text(), QStringLiteral("لم يتم اختيار طالب"));
         form->save();
-        QCOMPARE(test::scalar("SELECT student FROM pay"), 2);
+        QCOMPARE(popupText(), QStringLiteral("اختر الطالب اولاً"));
+        QCOMPARE(payCount(), 0);
+        // Finding the same student again still asks for a choice; Down in the search makes it.
+        search->clear();
+        QCOMPARE(form->chosenStudent(), QString());
+        QTest::keyClick(search, Qt::Key_Down);
+        QCOMPARE(form->chosenStudent(), students->itemData(0).toString());
+        QVERIFY(chosen->text().contains(students->itemText(0).section(QStringLiteral(" / "), 1)));
     }
 
     void payAddSearchFindsVariantSpellings()
@@ -204,7 +218,7 @@ private slots:
     {
         Frame frame;
         setDialogHook([](QDialog *dialog) { dialog->accept(); }); // not subscribed: go on
-        auto *form = new Pay_Add("999", "1");                     // no such student: the insert is refused
+        auto *form = new Pay_Add("1", "999");                     // no such cycle: the insert is refused
         SlideRightRoute(form);
         QVERIFY(!form->findChild<QComboBox *>("cycleBox")->isVisible());
         QVERIFY(!form->findChild<QComboBox *>("studentBox")->isVisible());

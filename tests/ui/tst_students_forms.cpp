@@ -147,10 +147,80 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 1);
-        // Pressed again on purpose later, the same student is registered again, as before.
+        // Pressed again on purpose later, the same student is registered again once confirmed.
+        QString asked;
+        setDialogHook([&asked](QDialog *dialog) {
+            asked = dialog->objectName();
+            dialog->accept();
+        });
         QTRY_VERIFY(save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(asked, QStringLiteral("studentTwinDialog"));
         QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 2);
+    }
+
+    // A student who repeats a stored one (card code, or name, level and section) is stored only
+    // once the user confirms, and the question names the other student.
+    void repeatedStudentIsConfirmed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("asked"); // the start of the question, or nothing
+        QTest::newRow("same card") << "سارة علي"
+                                   << "B"
+                                   << "C77"
+                                   << "البطاقة نفسها";
+        QTest::newRow("same name, level and section") << " نور حسن "
+                                                      << "A"
+                                                      << "null"
+                                                      << "يوجد طالب";
+        QTest::newRow("same name, other section") << "نور حسن"
+                                                  << "B"
+                                                  << "null"
+                                                  << "";
+        QTest::newRow("no card on either") << "سارة علي"
+                                           << "B"
+                                           << "null"
+                                           << "";
+    }
+
+    void repeatedStudentIsConfirmed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, section);
+        QFETCH(QString, code);
+        QFETCH(QString, asked);
+        test::exec("INSERT INTO student (fullname, class, classType, study, gender, code) VALUES "
+                   "('نور حسن', 5, 'A', 'صباحي', 'أنثى', 'C77'), ('ليلى', 5, 'A', 'صباحي', 'أنثى', 'null')");
+        for (const bool confirm : {false, true}) {
+            Window w;
+            auto *form = new StudentAdd;
+            SlideRightRoute(form);
+            child<QLineEdit>(form, "nameField")->setText(name);
+            select(form, "levelBox", QStringLiteral("رابع ابتدائي"));
+            select(form, "sectionBox", section);
+            if (!isNullText(code)) {
+                child<QPushButton>(form, "cardButton")->click();
+                presentCard(child<QLineEdit>(form, "nameField"), form->findChild<CardReaderListener *>(), code, 10);
+                QCOMPARE(form->code(), code);
+            }
+            QString question;
+            setDialogHook([&question, confirm](QDialog *dialog) {
+                question = dialog->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text();
+                confirm ? dialog->accept() : dialog->reject();
+            });
+            child<QPushButton>(form, "saveButton")->click();
+            setDialogHook({});
+            QVERIFY2(asked.isEmpty() ? question.isEmpty() : question.startsWith(asked), qPrintable(question));
+            if (!asked.isEmpty())
+                QVERIFY(question.contains(QStringLiteral("نور حسن")));
+            const qint64 stored = asked.isEmpty() || confirm ? 1 : 0;
+            QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 2 + stored);
+            if (asked.isEmpty())
+                break;
+            test::exec("DELETE FROM student WHERE stud_id > 2");
+        }
     }
 
     void formSavesEveryFieldAndReadsItBack()
@@ -252,12 +322,14 @@ private slots:
         QFETCH(bool, edit);
         QFETCH(QString, refusal);
         QFETCH(QString, message);
-        test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, classType, gender) VALUES ('سارة', 3, 'صباحي', 'A', 'أنثى')"));
+        test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, classType, gender) VALUES ('سارة', 3, "
+                                  "'صباحي', 'A', 'أنثى')"));
         const Row stored = storedStudent(QStringLiteral("سارة"));
         if (refusal.isEmpty())
             test::exec(QStringLiteral("DELETE FROM student"));
         else
-            test::exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refusal));
+            test::exec(
+                QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refusal));
         Window w;
         StudentForm *form = edit ? static_cast<StudentForm *>(new StudentEdit(stored)) : new StudentAdd;
         SlideRightRoute(form);
@@ -284,7 +356,8 @@ private slots:
         QFETCH(bool, merge);
         test::exec(QStringLiteral("INSERT INTO student (fullname, class, classType, study, gender) "
                                   "VALUES ('سارة', 5, 'B', 'صباحي', 'أنثى')"));
-        test::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON student BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        test::exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON student BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         Window w;
         auto *screen = new ClassStudentChange;
         SlideRightRoute(screen);
@@ -341,12 +414,18 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("chosen"); // what the user picks when asked; empty when not asked
-        QTest::newRow("no section") << "classType" << "sectionBox" << QVariant() << "B";
-        QTest::newRow("blank section") << "classType" << "sectionBox" << QVariant("") << "C";
-        QTest::newRow("section of the import") << "classType" << "sectionBox" << QVariant("F") << "";
-        QTest::newRow("blank shift") << "study" << "shiftBox" << QVariant("") << "مسائي";
-        QTest::newRow("other gender text") << "gender" << "genderBox" << QVariant("ذ") << "";
-        QTest::newRow("no gender") << "gender" << "genderBox" << QVariant("null") << "أنثى";
+        QTest::newRow("no section") << "classType"
+                                    << "sectionBox" << QVariant() << "B";
+        QTest::newRow("blank section") << "classType"
+                                       << "sectionBox" << QVariant("") << "C";
+        QTest::newRow("section of the import") << "classType"
+                                               << "sectionBox" << QVariant("F") << "";
+        QTest::newRow("blank shift") << "study"
+                                     << "shiftBox" << QVariant("") << "مسائي";
+        QTest::newRow("other gender text") << "gender"
+                                           << "genderBox" << QVariant("ذ") << "";
+        QTest::newRow("no gender") << "gender"
+                                   << "genderBox" << QVariant("null") << "أنثى";
     }
 
     void editMeetsValuesOutsideItsChoices()

@@ -132,7 +132,7 @@ private slots:
         Host host;
         auto *form = host.open(new SubscribeAdd(QStringLiteral("2")));
         auto *cycles = form->findChild<QComboBox *>(QStringLiteral("cycleCombo"));
-        auto *students = form->findChild<QComboBox *>(QStringLiteral("studentCombo"));
+        auto *students = form->findChild<QComboBox *>(QStringLiteral("studentBox"));
         QVERIFY(cycles->isVisible());
         QVERIFY(!students->isVisible()); // the student is given
         QCOMPARE(items(cycles), QStringList({QStringLiteral("هدى / رياضيات"), QStringLiteral("سامي / فيزياء")}));
@@ -189,7 +189,7 @@ private slots:
         Host host;
         auto *form = host.open(new SubscribeAdd({}, QStringLiteral("1")));
         QVERIFY(!form->findChild<QComboBox *>(QStringLiteral("cycleCombo"))->isVisible());
-        auto *students = form->findChild<QComboBox *>(QStringLiteral("studentCombo"));
+        auto *students = form->findChild<QComboBox *>(QStringLiteral("studentBox"));
         QCOMPARE(students->count(), 3);
 
         // Lower-case Latin search finds capitals; a filtered-out choice shows no selection.
@@ -200,15 +200,22 @@ private slots:
         search->setText(QStringLiteral("زين"));
         QCOMPARE(students->count(), 1);
         students->setCurrentIndex(0);
-        emit students->activated(0);
         QCOMPARE(form->chosenStudent(), QStringLiteral("2"));
+        // A new search clears the choice, even when it finds the chosen student again.
         search->setText(QStringLiteral("نور"));
         QCOMPARE(students->currentIndex(), -1);
+        QCOMPARE(form->chosenStudent(), QString());
         search->clear();
         QCOMPARE(students->count(), 3);
-        QCOMPARE(students->currentData().toString(), QStringLiteral("2"));
+        QCOMPARE(students->currentIndex(), -1);
+        auto *save = form->findChild<QWidget *>(QStringLiteral("saveButton"));
+        click(save);
+        QCOMPARE(lastMessage(), QStringLiteral("اختر الطالب اولاً"));
+        QCOMPARE(subscriptions(), 0);
 
-        click(form->findChild<QWidget *>(QStringLiteral("saveButton")));
+        students->setCurrentIndex(students->findData(QStringLiteral("2")));
+        QTRY_VERIFY(save->isEnabled());
+        click(save);
         QCOMPARE(lastMessage(), QStringLiteral("تم الاضافة بنجاح"));
         QCOMPARE(subscriptions("student = 2 AND cycles = 1"), 1);
     }
@@ -218,12 +225,23 @@ private slots:
         test::exec(u"INSERT INTO student (fullname, class, study, gender) VALUES ('مصطفى كريم', 2, 'صباحي', 'ذكر')"_qs);
         Host host;
         auto *form = host.open(new SubscribeAdd({}, QStringLiteral("1")));
-        auto *students = form->findChild<QComboBox *>(QStringLiteral("studentCombo"));
+        auto *students = form->findChild<QComboBox *>(QStringLiteral("studentBox"));
         test::typeText(form->findChild<QLineEdit *>(QStringLiteral("searchField")), u"مصطفي"_qs);
         QCOMPARE(students->count(), 1);
         QVERIFY(students->itemText(0).endsWith(u" / مصطفى كريم"_qs));
-        emit students->activated(0);
+        students->setCurrentIndex(0);
         QCOMPARE(form->chosenStudent(), QStringLiteral("4"));
+    }
+
+    // Nothing to choose: the form says what is missing and stores nothing.
+    void emptyChoicesSaySo()
+    {
+        test::exec("DELETE FROM cycles");
+        Host host;
+        auto *form = host.open(new SubscribeAdd(QStringLiteral("2")));
+        click(form->findChild<QWidget *>(QStringLiteral("saveButton")));
+        QCOMPARE(lastMessage(), QStringLiteral("يرجى ملئ كل الحقول المطلوبة"));
+        QCOMPARE(subscriptions(), 0);
     }
 
     void listShowsPaymentStateAndCancels()

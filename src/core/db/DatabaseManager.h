@@ -4,7 +4,6 @@
 #include "db/Rows.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,8 +107,9 @@ public:
 
     // --- Lookups (store/lookups.cpp) ---
 
-    // "teacher", "subject", "student", "cycles" or "totalStudent" (params: study, class,
-    // classTypes). Throws std::invalid_argument for an unknown type or missing parameters.
+    // "teacher", "subject", "student" (stud_id, fullname, class_title, classType, study; params
+    // stud_id: only that student), "cycles" or "totalStudent" (params: study, class, classTypes). Throws
+    // std::invalid_argument for an unknown type or missing parameters.
     Rows getData(const QString &type, const QVariantMap &params = {});
 
     // ===== Institute settings (store/settings.cpp) =====
@@ -125,7 +125,6 @@ public:
 
     // ===== end of settings =====
 
-
     // ===== Students and bulk import (store/students.cpp) =====
 
     // Inserts one student; stud_id and date take their defaults. Logs the error and returns
@@ -139,9 +138,8 @@ public:
     // fails (logged).
     bool updateStudent(qint64 studId, const QString &fullname, int classId, const QString &classType,
                        const QString &study, const QString &phone1, const QString &phone2, const QString &address,
-                       const QString &gender, const QString &code, int isFree, int isDeferred,
-                       const QString &deferDate, int isLeft, const QString &leftDate, int isGraduate,
-                       const QString &graduateDate, int isSingle);
+                       const QString &gender, const QString &code, int isFree, int isDeferred, const QString &deferDate,
+                       int isLeft, const QString &leftDate, int isGraduate, const QString &graduateDate, int isSingle);
 
     // Throws while attendance, pay, subscribe or degree_send rows still refer to the student.
     void deleteStudent(qint64 studId);
@@ -163,6 +161,12 @@ public:
     // The students holding that card code, newest registration first. A no-card text (empty or
     // "null") lists every student without a card, NULL codes included.
     Rows getStudentByCode(const QString &code);
+
+    // At most five stored students that a new or changed student would repeat: the same card code
+    // (a real one, not the no-card text), or the same trimmed name in the same level and section.
+    // exceptId leaves out the student being changed. stud_id, fullname, class_title, classType, code.
+    Rows findStudentTwins(const QString &fullname, int classId, const QString &classType, const QString &code,
+                          qint64 exceptId = 0);
 
     // Students with isGraduate = 1 that the text finds (see findStudentIds); everyone of them by
     // name ascending for an empty text.
@@ -194,14 +198,13 @@ public:
 
     // ===== end of students =====
 
-
     // ===== Teachers, subjects and courses (store/teaching.cpp) =====
 
     // Teachers by name. Database errors of these and the subject operations reach the caller.
     Rows getTeachers();
     // The new teacher's teach_id.
-    qint64 insertTeacher(const QString &fullname, const QString &gender, const QString &phone,
-                         const QString &address, const QString &specialty, const QString &qualifications);
+    qint64 insertTeacher(const QString &fullname, const QString &gender, const QString &phone, const QString &address,
+                         const QString &specialty, const QString &qualifications);
     // Rows changed (0 when no teacher has the id).
     int updateTeacher(qint64 teachId, const QString &fullname, const QString &gender, const QString &phone,
                       const QString &address, const QString &specialty, const QString &qualifications);
@@ -234,18 +237,16 @@ public:
 
     // ===== end of teaching =====
 
-
     // ===== Cycles and subscriptions (store/cycles.cpp) =====
 
     // The new cycle's cycle_id, or 0 when it was not saved (the reason is logged). Never throws.
     qint64 addCycle(const QString &title, const QString &duration, double cost, const QString &currency,
-                    double percentage, qint64 teacher, qint64 subject, const QString &startDate,
-                    const QString &endDate, const QString &day, const QString &timeStart, const QString &timeEnd);
+                    double percentage, qint64 teacher, qint64 subject, const QString &startDate, const QString &endDate,
+                    const QString &day, const QString &timeStart, const QString &timeEnd);
     // Rows changed (0 when no cycle has the id). Throws on a database error.
-    int updateCycle(qint64 cycleId, const QString &title, const QString &duration, double cost,
-                    const QString &currency, double percentage, qint64 teacher, qint64 subject,
-                    const QString &startDate, const QString &endDate, const QString &day, const QString &timeStart,
-                    const QString &timeEnd);
+    int updateCycle(qint64 cycleId, const QString &title, const QString &duration, double cost, const QString &currency,
+                    double percentage, qint64 teacher, qint64 subject, const QString &startDate, const QString &endDate,
+                    const QString &day, const QString &timeStart, const QString &timeEnd);
     // Rows deleted; throws while subscriptions or payments refer to the cycle.
     int deleteCycle(qint64 cycleId);
 
@@ -273,7 +274,6 @@ public:
 
     // ===== end of cycles =====
 
-
     // ===== Attendance (store/attendance.cpp) =====
 
     // Records a student present at a lecture today. `form` is "id" (code holds the stud_id) or
@@ -292,16 +292,14 @@ public:
     // The overview lists of a class. classTypes is the list text ("[A, B]"); mode is "الطلاب"
     // (all), "الحضور" (present) or "الغياب" (absent: no row for that lecture on that day); the
     // last two need course and date. Any other call answers []. Database errors are thrown.
-    Rows getStudentAttendanceOverview(const QString &classTypes, int classId, const QString &study,
-                                      const QString &mode, const QVariant &course = QVariant(),
-                                      const QString &date = QString());
+    Rows getStudentAttendanceOverview(const QString &classTypes, int classId, const QString &study, const QString &mode,
+                                      const QVariant &course = QVariant(), const QString &date = QString());
 
     // The lectures of a shift, sections and level (course rows), newest first; [] without
     // sections. Logs and answers [] on error.
     Rows fetchAttendanceCourses(int classId, const QStringList &classTypes, const QString &study);
 
     // ===== end of attendance =====
-
 
     // ===== Payments and expenses (store/payments.cpp) =====
 
@@ -332,7 +330,6 @@ public:
 
     // ===== end of payments =====
 
-
     // ===== Degrees (store/degrees.cpp) =====
 
     // The writing operations below answer a result record: {"error": bool, "msg": text}.
@@ -354,7 +351,6 @@ public:
     QVariantMap insertDegreeSend(qint64 degreeId, qint64 studentId, const QString &number);
 
     // ===== end of degrees =====
-
 
     // ===== Dashboards and reports (store/dashboard.cpp) =====
 
@@ -384,11 +380,9 @@ public:
 
     // ===== end of dashboard =====
 
-
     // ===== Backup, restore and wipe (store/backup.cpp) =====
 
     // ===== end of backup =====
-
 
 private:
     DatabaseManager();

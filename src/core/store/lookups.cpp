@@ -1,10 +1,8 @@
 #include "db/DatabaseManager.h"
 
 #include <QStringList>
-
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
 #include <stdexcept>
 
 namespace calvetra {
@@ -22,9 +20,14 @@ Rows DatabaseManager::getData(const QString &type, const QVariantMap &params)
         return _toList(query);
     }
     if (type == QLatin1String("student")) {
-        SQLite::Statement query(db, "SELECT student.stud_id, student.fullname, classes.class_title FROM student "
-                                    "JOIN classes ON classes.class_id = student.class "
-                                    "ORDER BY student.fullname ASC");
+        // With params stud_id: that one student, for a form opened for them.
+        const bool one = params.contains(QStringLiteral("stud_id"));
+        SQLite::Statement query(db, std::string("SELECT student.stud_id, student.fullname, classes.class_title, "
+                                                "student.classType, student.study FROM student "
+                                                "JOIN classes ON classes.class_id = student.class ") +
+                                        (one ? "WHERE student.stud_id = ? " : "") + "ORDER BY student.fullname ASC");
+        if (one)
+            query.bind(1, static_cast<int64_t>(params.value(QStringLiteral("stud_id")).toLongLong()));
         return _toList(query);
     }
     if (type == QLatin1String("cycles")) {

@@ -62,6 +62,14 @@ const char *const kWithoutCardSql =
     CODE_ROW_SELECT "WHERE student.code IS NULL OR student.code = ? OR student.code = ? "
                     "ORDER BY student.date DESC, student.stud_id DESC";
 
+// A real card code, or the same trimmed name in the same level and section.
+const char *const kTwinsSql =
+    "SELECT student.stud_id, student.fullname, classes.class_title, student.classType, student.code "
+    "FROM student JOIN classes ON classes.class_id = student.class "
+    "WHERE student.stud_id <> ? AND ((? AND student.code = ?) OR "
+    "(trim(student.fullname) = ? AND student.class = ? AND student.classType = ?)) "
+    "ORDER BY student.stud_id LIMIT 5";
+
 #undef CODE_ROW_SELECT
 #undef STUDENT_ROW_FROM
 #undef STUDENT_ROW_COLUMNS
@@ -364,6 +372,20 @@ Rows DatabaseManager::getStudentByCode(const QString &code)
     }
     auto query = cachedStatement(kByCodeSql);
     bindText(*query, 1, code);
+    return _toList(*query);
+}
+
+Rows DatabaseManager::findStudentTwins(const QString &fullname, int classId, const QString &classType,
+                                       const QString &code, qint64 exceptId)
+{
+    database();
+    auto query = cachedStatement(kTwinsSql);
+    query->bind(1, static_cast<int64_t>(exceptId));
+    query->bind(2, isNullText(code.trimmed()) ? 0 : 1);
+    bindText(*query, 3, code.trimmed());
+    bindText(*query, 4, fullname.trimmed());
+    query->bind(5, classId);
+    bindText(*query, 6, classType);
     return _toList(*query);
 }
 

@@ -147,8 +147,15 @@ void add_Attendance::getData()
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("e: ") + QString::fromUtf8(error.what());
     }
-    for (Row &row : rows)
-        row.insert(kChosenKey, m_chosen && row.value(QStringLiteral("stud_id")).toLongLong() == *m_chosen);
+    bool chosenShown = false;
+    for (Row &row : rows) {
+        const bool chosen = m_chosen && row.value(QStringLiteral("stud_id")).toLongLong() == *m_chosen;
+        row.insert(kChosenKey, chosen);
+        chosenShown = chosenShown || chosen;
+    }
+    // A student no longer listed is no longer chosen.
+    if (!chosenShown)
+        m_chosen.reset();
     m_list->rowModel()->setRows(std::move(rows));
 }
 

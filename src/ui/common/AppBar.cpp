@@ -1,5 +1,6 @@
 #include "common/AppBar.h"
 
+#include "common/LeaveGuard.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
 #include "shell/Theme.h"
@@ -80,7 +81,10 @@ AppBar::AppBar(const QString &title, QWidget *screen, bool backArrow)
         back->setIconSize(QSize(24, 24));
         back->setAutoRaise(true);
         back->setCursor(Qt::PointingHandCursor);
-        connect(back, &QToolButton::clicked, screen, [screen] { closeScreen(screen); });
+        connect(back, &QToolButton::clicked, screen, [screen] {
+            if (confirmLeaving(screen))
+                closeScreen(screen);
+        });
         layout->addWidget(back);
     }
     m_title->setObjectName(QStringLiteral("appBarTitle"));
@@ -139,7 +143,8 @@ QToolButton *AppBar::addRefreshAction(std::function<void()> action)
 {
     QToolButton *button = addAction(glyph(QStringLiteral("refresh")), QStringLiteral("تحديث"), action);
     button->setObjectName(QStringLiteral("refreshButton"));
-    auto *shortcut = new QShortcut(QKeySequence::Refresh, parentWidget(), nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto *shortcut =
+        new QShortcut(QKeySequence::Refresh, parentWidget(), nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [action] { action(); });
     return button;
 }

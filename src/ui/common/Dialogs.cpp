@@ -76,8 +76,8 @@ WipeDialog::WipeDialog(std::function<void()> onConfirm, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->addWidget(titleLabel(QStringLiteral("حذف التخزين"), this));
-    auto *text = plainLabel(QStringLiteral("هل أنت متاكد من حذف التخزين وسيتم حذف كل بيانات قاعدة البيانات بالكامل ؟"),
-                            this);
+    auto *text =
+        plainLabel(QStringLiteral("هل أنت متاكد من حذف التخزين وسيتم حذف كل بيانات قاعدة البيانات بالكامل ؟"), this);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -136,6 +136,15 @@ int execDialog(QDialog *dialog)
         return dialog->result();
     }
     return dialog->exec();
+}
+
+bool askToGoOn(const QString &question, const QString &confirmLabel, const QString &name, QWidget *parent)
+{
+    ConfirmationDialog dialog(
+        QStringLiteral("تنبيه"), question, confirmLabel, [](QDialog *shown) { shown->accept(); }, parent);
+    dialog.setObjectName(name);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    return execDialog(&dialog) == QDialog::Accepted;
 }
 
 } // namespace calvetra

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <functional>
 
 class QCheckBox;
@@ -20,6 +19,7 @@ public:
                        std::function<void(QDialog *)> onConfirm, QWidget *parent);
 
     QPushButton *confirmButton() const { return m_confirm; }
+
     QPushButton *cancelButton() const { return m_cancel; }
 
 private:
@@ -37,7 +37,9 @@ public:
     WipeDialog(std::function<void()> onConfirm, QWidget *parent);
 
     QCheckBox *checkBox() const { return m_check; }
+
     QPushButton *yesButton() const { return m_yes; }
+
     QPushButton *noButton() const { return m_no; }
 
 private:
@@ -58,5 +60,9 @@ void fitDialogTexts(QDialog *dialog);
 
 // Runs a dialog modally (its texts fitted), or through the test hook.
 int execDialog(QDialog *dialog);
+
+// Asks a question under "تنبيه" (a ConfirmationDialog named `name`, right to left); true when the
+// user pressed `confirmLabel`.
+bool askToGoOn(const QString &question, const QString &confirmLabel, const QString &name, QWidget *parent);
 
 } // namespace calvetra

@@ -1,9 +1,11 @@
 #include "common/Navigator.h"
 
 #include "common/BottomSheet.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "shell/CustomWindowTitleBar.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -70,6 +72,7 @@ QWidget *Navigator::top() const
 Route *Navigator::push(QWidget *screen)
 {
     MessagePopup::dismissStale();
+    rememberIfWatched(screen);
     auto *route = new Route(screen, this);
     m_pages.append(route);
     route->setGeometry(rect());
@@ -161,6 +164,11 @@ void Navigator::popTo(QWidget *widget)
 
 void Navigator::goBack()
 {
+    // An open list (a drop-down, a date picker, a completer) takes Escape for itself.
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
     auto *route = qobject_cast<Route *>(top());
     if (!route || m_pages.size() <= 1)
         return;

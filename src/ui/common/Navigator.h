@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 
 namespace calvetra {
@@ -37,11 +36,12 @@ public:
     // Pops the route holding `widget` and every route above it.
     void popTo(QWidget *widget);
 
-    // Escape and Alt+Left: closes the top screen's open bottom sheet, or else goes back as its back
-    // arrow does.
+    // Escape and Alt+Left: closes an open list, or else the top screen's open bottom sheet, or else
+    // goes back as its back arrow does (which asks first when typed values would be lost).
     void goBack();
 
     int depth() const { return int(m_pages.size()); }
+
     QWidget *top() const;
 
 protected:

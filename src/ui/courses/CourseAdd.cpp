@@ -1,6 +1,7 @@
 #include "courses/CourseAdd.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/SaveGuard.h"
 #include "courses/CourseForm.h"
@@ -27,6 +28,7 @@ CourseAdd::CourseAdd(QWidget *parent)
     m_form->endField()->setText(QStringLiteral("9:00 AM"));
     m_form->loadLookups();
     connect(m_form->button(), &QPushButton::clicked, this, &CourseAdd::save);
+    watchForLeaving(this);
 }
 
 void CourseAdd::save()
@@ -48,6 +50,7 @@ void CourseAdd::save()
                                               m_form->studyBox()->currentText(), m_form->sectionBox()->currentText(),
                                               m_form->levelId().toLongLong(), m_form->teacherId().toLongLong());
         message = QStringLiteral("تم اضافة كورس جديد بنجاح");
+        markSaved(this);
     } catch (const std::exception &error) {
         message = QStringLiteral("لم يتم حفظ بنجاح\n ") + QString::fromUtf8(error.what());
     }

@@ -1,6 +1,7 @@
 #include "courses/CourseEdit.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "courses/CourseForm.h"
 #include "courses/TimeField.h"
@@ -38,6 +39,7 @@ CourseEdit::CourseEdit(const QString &courseId, const QString &subjectId, const 
     m_form->selectSubject(subjectId);
     m_form->selectTeacher(teacherId);
     connect(m_form->button(), &QPushButton::clicked, this, &CourseEdit::save);
+    watchForLeaving(this);
 }
 
 void CourseEdit::save()
@@ -55,6 +57,8 @@ void CourseEdit::save()
                     m_form->teacherId().toLongLong()) > 0;
     } catch (const std::exception &) {
     }
+    if (saved)
+        markSaved(this);
     showMessage(saved ? QStringLiteral("تم تعديل بنجاح") : QStringLiteral("لم يتم حفظ التعديلات"), this);
 }
 

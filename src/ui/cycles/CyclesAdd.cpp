@@ -1,5 +1,6 @@
 #include "cycles/CyclesAdd.h"
 
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
 #include "settings/Preferences.h"
@@ -26,6 +27,7 @@ CyclesAdd::CyclesAdd(QWidget *parent)
     m_percentage->setText(QStringLiteral("30"));
     _loadSavedDates();
     _loadLookups({}, {});
+    watchForLeaving(this);
 }
 
 void CyclesAdd::_loadSavedDates()
@@ -74,6 +76,8 @@ void CyclesAdd::save()
     const qint64 id = DatabaseManager::instance().addCycle(
         values->title, values->duration, values->cost, values->currency, values->percentage, values->teacher,
         values->subject, values->startDate, values->endDate, values->day, values->timeStart, values->timeEnd);
+    if (id > 0)
+        markSaved(this);
     showMessage(id > 0 ? QStringLiteral("تم الاضافة بنجاح") : QStringLiteral("لم يتم حفظ بنجاح"), this);
 }
 

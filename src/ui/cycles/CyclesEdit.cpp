@@ -1,5 +1,6 @@
 #include "cycles/CyclesEdit.h"
 
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
 
@@ -43,6 +44,7 @@ CyclesEdit::CyclesEdit(const QString &cycleId, const QString &title, const QStri
     }
     setDays(days);
     _loadLookups(teacherId, subjectId);
+    watchForLeaving(this);
 }
 
 void CyclesEdit::editCycle()
@@ -59,6 +61,8 @@ void CyclesEdit::editCycle()
     } catch (const std::exception &error) {
         qDebug().noquote() << QString::fromUtf8(error.what());
     }
+    if (changed > 0)
+        markSaved(this);
     showMessage(changed > 0 ? QStringLiteral("تم التحديث بنجاح") : QStringLiteral("لم يتم حفظ التعديلات"), this);
 }
 

@@ -3,6 +3,7 @@
 #include "common/AppBar.h"
 #include "common/BottomSheet.h"
 #include "common/Dialogs.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/PlainLabel.h"
 #include "degrees/DegreeStyle.h"
@@ -240,6 +241,7 @@ DegreeAdd::DegreeAdd(QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, &DegreeAdd::add);
     connect(&providers::degree(), &Degree_Provider::changed, this, &DegreeAdd::redraw);
     redraw();
+    watchForLeaving(this);
 }
 
 void DegreeAdd::redraw()
@@ -336,9 +338,10 @@ void DegreeAdd::add()
         showMessage(QStringLiteral("حدد البيانات اولاً"), this);
         return;
     }
-    if (providers::degree().addDegree(title, holder.courseId()))
+    if (providers::degree().addDegree(title, holder.courseId())) {
+        markSaved(this);
         showMessage(QStringLiteral("تم الاضافة بنجاح"), this);
-    else
+    } else
         showMessage(QStringLiteral("لم يتم حفظ بنجاح"), this);
 }
 

@@ -426,6 +426,10 @@ void Cashier::save()
         tell(problem);
         return;
     }
+    if (!academicYearReady(this)) {
+        focusStage();
+        return;
+    }
     const PaymentAttempt attempt = recordPayment(fields);
     if (!attempt.saved()) {
         // What was typed stays, so the user can correct it and press Enter again.

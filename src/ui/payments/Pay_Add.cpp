@@ -2,6 +2,7 @@
 
 #include "common/AppBar.h"
 #include "common/Dialogs.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
@@ -50,14 +51,11 @@ QLabel *caption(const QString &text, QWidget *parent)
 Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *parent)
     : QWidget(parent)
     , m_cycleGiven(!cycleId.isEmpty())
-    , m_studentGiven(!studentId.isEmpty())
-    , m_studentId(studentId)
     , m_cycleId(cycleId)
     , m_cycleBox(new QComboBox(this))
     , m_cycleDetails(new QWidget(this))
     , m_cycleText(plainLabel(this))
-    , m_studentBox(new QComboBox(this))
-    , m_search(new QLineEdit(this))
+    , m_students(new students::StudentPicker(this))
     , m_amount(new QLineEdit(this))
     , m_currency(new QLineEdit(this))
     , m_method(new QComboBox(this))
@@ -99,16 +97,7 @@ Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *pare
     details->addWidget(rule(m_cycleDetails));
     form->addWidget(m_cycleDetails);
 
-    m_studentBox->setObjectName(QStringLiteral("studentBox"));
-    m_studentBox->setMinimumHeight(34);
-    auto *studentCaption = caption(QStringLiteral(": الطالب"), column);
-    form->addWidget(studentCaption);
-    form->addWidget(m_studentBox);
-
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("ابحث..."));
-    m_search->setMinimumHeight(34);
-    form->addWidget(m_search);
+    form->addWidget(m_students);
 
     form->addWidget(caption(QStringLiteral("المبلغ"), column));
     m_amount->setObjectName(QStringLiteral("amountField"));
@@ -155,26 +144,22 @@ Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *pare
 
     cycleCaption->setVisible(!m_cycleGiven);
     m_cycleBox->setVisible(!m_cycleGiven);
-    studentCaption->setVisible(!m_studentGiven);
-    m_studentBox->setVisible(!m_studentGiven);
     if (!m_cycleGiven)
         loadCycles();
     showCycleDetails();
-    if (!m_studentGiven)
-        loadStudents();
+    if (studentId.isEmpty())
+        m_students->offerEveryone();
+    else
+        m_students->fix(studentId);
 
     connect(m_cycleBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             chooseCycle(m_cycleBox->itemData(index).toString());
     });
-    connect(m_studentBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_studentId = m_studentBox->itemData(index).toString();
-    });
-    connect(m_search, &QLineEdit::textChanged, this, &Pay_Add::search);
     connect(m_amount, &QLineEdit::textChanged, this,
             [](const QString &value) { Preferences::setValue(Preferences::kLastMoney, value); });
     connect(m_save, &QPushButton::clicked, this, &Pay_Add::save);
+    watchForLeaving(this);
 }
 
 void Pay_Add::loadCycles()
@@ -194,19 +179,9 @@ void Pay_Add::loadCycles()
     }
 }
 
-void Pay_Add::loadStudents()
+QString Pay_Add::chosenStudent() const
 {
-    Rows all;
-    try {
-        all = DatabaseManager::instance().getData(QStringLiteral("student"));
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
-    }
-    m_students = students::StudentFilter(all);
-    m_shownStudents = all;
-    if (!all.isEmpty())
-        m_studentId = text(all.first(), "stud_id");
-    fillStudentBox();
+    return m_students->chosenId();
 }
 
 void Pay_Add::chooseCycle(const QString &cycleId)
@@ -239,56 +214,38 @@ void Pay_Add::showCycleDetails()
                              .join(QLatin1Char('\n')));
 }
 
-void Pay_Add::search(const QString &value)
-{
-    m_shownStudents = m_students.matching(value);
-    fillStudentBox();
-}
-
-void Pay_Add::fillStudentBox()
-{
-    // Refilling the list must not change the chosen student: only the user's pick does.
-    students::fillStudentChoice(m_studentBox, m_shownStudents, m_studentId);
-}
-
 void Pay_Add::setBusy(bool busy)
 {
     m_busy = busy;
     m_saveArea->setCurrentIndex(busy ? 1 : 0);
 }
 
-bool Pay_Add::confirmUnsubscribed()
+bool Pay_Add::confirmUnsubscribed(const QString &studentId)
 {
-    // Without both choices the save fails on its own; a failed check lets the save go on.
-    if (m_studentId.isEmpty() || m_cycleId.isEmpty())
-        return true;
+    // A failed check lets the save go on.
     try {
-        if (DatabaseManager::instance().isSubscribed(m_studentId, m_cycleId))
+        if (DatabaseManager::instance().isSubscribed(studentId, m_cycleId))
             return true;
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
         return true;
     }
-    ConfirmationDialog dialog(QStringLiteral("تنبيه"),
-                              QStringLiteral("الطالب غير مشترك في هذه الدورة. هل تريد حفظ الدفع على أي حال؟"),
-                              QStringLiteral("متابعة"), [](QDialog *shown) { shown->accept(); }, this);
-    dialog.setObjectName(QStringLiteral("notSubscribedDialog"));
-    dialog.setLayoutDirection(Qt::RightToLeft);
-    return execDialog(&dialog) == QDialog::Accepted;
+    return askToGoOn(QStringLiteral("الطالب غير مشترك في هذه الدورة. هل تريد حفظ الدفع على أي حال؟"),
+                     QStringLiteral("متابعة"), QStringLiteral("notSubscribedDialog"), this);
 }
 
 void Pay_Add::save()
 {
     if (m_busy || SaveGuard::isHeld(m_save))
         return;
-    const PaymentFields fields{m_studentId.isEmpty() ? QStringLiteral("null") : m_studentId,
-                               m_cycleId.isEmpty() ? QStringLiteral("null") : m_cycleId, m_amount->text(),
-                               m_currency->text(), m_method->currentText()};
+    // Only the student named on screen: the picker holds no other.
+    const QString studentId = m_students->chosenId();
+    const PaymentFields fields{studentId, m_cycleId, m_amount->text(), m_currency->text(), m_method->currentText()};
     if (const QString problem = paymentFieldsProblem(fields); !problem.isEmpty()) {
         showMessage(problem, this);
         return;
     }
-    if (!confirmUnsubscribed())
+    if (!academicYearReady(this) || !confirmUnsubscribed(studentId))
         return;
 
     const SaveGuard guard(m_save);
@@ -296,6 +253,8 @@ void Pay_Add::save()
     const PaymentAttempt attempt = recordPayment(fields);
     // The form stays ready either way, so the user can correct and save again.
     setBusy(false);
+    if (attempt.saved())
+        markSaved(this);
     showMessage(attempt.message, this);
 }
 

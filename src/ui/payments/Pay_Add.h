@@ -22,7 +22,7 @@ class Pay_Add : public QWidget
 public:
     explicit Pay_Add(const QString &studentId = {}, const QString &cycleId = {}, QWidget *parent = nullptr);
 
-    QString chosenStudent() const { return m_studentId; }
+    QString chosenStudent() const;
 
     QString chosenCycle() const { return m_cycleId; }
 
@@ -32,30 +32,22 @@ public:
 
 private:
     void loadCycles();
-    void loadStudents();
     void chooseCycle(const QString &cycleId);
     void showCycleDetails();
-    void search(const QString &text);
-    void fillStudentBox();
     void setBusy(bool busy);
     // Asks before a payment for a cycle the student is not subscribed to; true to go on.
-    bool confirmUnsubscribed();
+    bool confirmUnsubscribed(const QString &studentId);
 
     bool m_busy = false;
     bool m_cycleGiven;
-    bool m_studentGiven;
-    QString m_studentId;
     QString m_cycleId;
     Rows m_cycles;
     Row m_cycleRow;
-    students::StudentFilter m_students;
-    Rows m_shownStudents;
 
     QComboBox *m_cycleBox;
     QWidget *m_cycleDetails;
     QLabel *m_cycleText;
-    QComboBox *m_studentBox;
-    QLineEdit *m_search;
+    students::StudentPicker *m_students;
     QLineEdit *m_amount;
     QLineEdit *m_currency;
     QComboBox *m_method;

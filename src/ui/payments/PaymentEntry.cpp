@@ -1,7 +1,10 @@
 #include "payments/PaymentEntry.h"
 
+#include "common/Dialogs.h"
+#include "common/Navigator.h"
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
+#include "shell/ScreenLinks.h"
 #include "text/Numbers.h"
 
 #include <QDebug>
@@ -22,7 +25,9 @@ qint64 parseId(const QString &value, const char *what)
 
 QString paymentFieldsProblem(const PaymentFields &fields)
 {
-    if (fields.studentId.isEmpty() || fields.cycleId.isEmpty() || fields.amount.isEmpty() ||
+    if (fields.studentId.isEmpty() || fields.studentId == QLatin1String("null"))
+        return QStringLiteral("اختر الطالب اولاً");
+    if (fields.cycleId.isEmpty() || fields.cycleId == QLatin1String("null") || fields.amount.isEmpty() ||
         fields.currency.isEmpty() || fields.method.isEmpty())
         return QStringLiteral("يرجى ملئ كل الحقول المطلوبة");
     // A payment of nothing (or less) is no payment.
@@ -30,6 +35,16 @@ QString paymentFieldsProblem(const PaymentFields &fields)
     if (!amount || *amount <= 0)
         return QStringLiteral("يرجى إدخال رقم صحيح");
     return {};
+}
+
+bool academicYearReady(QWidget *screen)
+{
+    if (!AppSettings::current().theYear.trimmed().isEmpty())
+        return true;
+    if (askToGoOn(QStringLiteral("أدخل معلومات المعهد (السنة) اولاً"), QStringLiteral("معلومات المعهد"),
+                  QStringLiteral("noAcademicYearDialog"), screen))
+        SlideRightRoute(ScreenLinks::instituteSettings());
+    return false;
 }
 
 PaymentAttempt recordPayment(const PaymentFields &fields)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QWidget;
 #include <optional>
 
 namespace calvetra {
@@ -15,9 +17,13 @@ struct PaymentFields
     QString method;
 };
 
-// The message for fields that cannot make a payment (something empty, an amount that is not a
-// number above zero); empty when they can.
+// The message for fields that cannot make a payment (no student chosen, something else empty, an
+// amount that is not a number above zero); empty when they can.
 QString paymentFieldsProblem(const PaymentFields &fields);
+
+// Whether the institute's academic year is set, which every payment records. When it is not, says
+// so in a dialog that offers the institute's settings (opened on top of `screen`).
+bool academicYearReady(QWidget *screen);
 
 // The outcome of recording a payment: its id when a row was written, and the message to show.
 struct PaymentAttempt

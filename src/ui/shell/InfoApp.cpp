@@ -1,6 +1,7 @@
 #include "shell/InfoApp.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/PlainLabel.h"
 #include "common/Seams.h"
@@ -105,6 +106,7 @@ InfoApp::InfoApp(QWidget *parent)
     scroll->setWidget(column);
 
     _loadData();
+    watchForLeaving(this);
 }
 
 void InfoApp::_loadData()
@@ -202,6 +204,7 @@ void InfoApp::_saveSettings()
     showPicture(AppSettings::current().logoApp); // the logo now stored, the built-in one included
     providers::home().change();
     m_saving = false;
+    markSaved(this);
     showMessage(QStringLiteral("تم الحفظ بنجاح"), this);
 }
 

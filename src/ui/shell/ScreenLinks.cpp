@@ -6,6 +6,7 @@
 #include "payments/Pay.h"
 #include "payments/Pay_Add.h"
 #include "reports/AttendanceStatistics.h"
+#include "shell/InfoApp.h"
 #include "shell/PlaceholderScreen.h"
 #include "students/StudentDetails.h"
 #include "subscriptions/SubscribeAdd.h"
@@ -56,6 +57,11 @@ QWidget *cyclesDashboard(const QString &cycleId)
 QWidget *attendanceReport()
 {
     return new AttendanceStatistics;
+}
+
+QWidget *instituteSettings()
+{
+    return new InfoApp;
 }
 
 } // namespace calvetra::ScreenLinks

@@ -31,6 +31,9 @@ QWidget *cyclesDashboard(const QString &cycleId);
 
 QWidget *attendanceReport();
 
+// "معلومات المعهد": the institute's name, year, address and phone.
+QWidget *instituteSettings();
+
 } // namespace ScreenLinks
 
 } // namespace calvetra

@@ -11,19 +11,21 @@ StudentAdd::StudentAdd(QWidget *parent)
     setObjectName(QStringLiteral("StudentAdd"));
 }
 
-void StudentAdd::save()
+bool StudentAdd::save()
 {
     const Values v = values();
     setSaving(true);
+    bool saved = false;
     try {
-        const bool saved = DatabaseManager::instance().addStudent(
-            v.name, v.level, v.section, v.shift, v.phone1, v.phone2, v.address, v.gender, v.code, v.isFree,
-            v.isDeferred, v.deferDate, v.isLeft, v.leftDate, v.isGraduate, v.graduateDate, v.isSingle);
+        saved = DatabaseManager::instance().addStudent(v.name, v.level, v.section, v.shift, v.phone1, v.phone2,
+                                                       v.address, v.gender, v.code, v.isFree, v.isDeferred, v.deferDate,
+                                                       v.isLeft, v.leftDate, v.isGraduate, v.graduateDate, v.isSingle);
         showMessage(saved ? QStringLiteral("تم اضافة طالب جديد بنجاح") : QStringLiteral("لم يتم حفظ بنجاح"), this);
     } catch (const std::exception &error) {
         showMessage(QStringLiteral("لم يتم حفظ بنجاح\n ") + QString::fromUtf8(error.what()), this);
     }
     setSaving(false);
+    return saved;
 }
 
 } // namespace calvetra

@@ -13,7 +13,7 @@ public:
     explicit StudentAdd(QWidget *parent = nullptr);
 
 protected:
-    void save() override;
+    bool save() override;
 };
 
 } // namespace calvetra

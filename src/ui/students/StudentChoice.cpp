@@ -1,11 +1,19 @@
 #include "students/StudentChoice.h"
 
+#include "common/LeaveGuard.h"
+#include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
+#include "text/Bidi.h"
 #include "text/NameSearch.h"
 
 #include <QComboBox>
 #include <QDebug>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace calvetra::students {
 
@@ -75,23 +83,130 @@ QVariant StudentChoiceModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void fillStudentChoice(QComboBox *box, Rows rows, const QString &chosenId)
+StudentPicker::StudentPicker(QWidget *parent)
+    : QWidget(parent)
+    , m_caption(plainLabel(QStringLiteral(": الطالب"), this))
+    , m_box(new QComboBox(this))
+    , m_search(new QLineEdit(this))
+    , m_line(plainLabel(this))
 {
-    const QSignalBlocker blocker(box);
-    auto *model = qobject_cast<StudentChoiceModel *>(box->model());
-    if (!model) {
-        model = new StudentChoiceModel(box);
-        box->setModel(model);
+    setObjectName(QStringLiteral("studentPicker"));
+    holdNoValues(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    m_caption->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    layout->addWidget(m_caption);
+    m_box->setObjectName(QStringLiteral("studentBox"));
+    m_box->setMinimumHeight(34);
+    m_box->setModel(new StudentChoiceModel(m_box));
+    layout->addWidget(m_box);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("ابحث..."));
+    m_search->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    m_search->setMinimumHeight(34);
+    m_search->installEventFilter(this);
+    layout->addWidget(m_search);
+    m_line->setObjectName(QStringLiteral("chosenStudent"));
+    m_line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_line->setWordWrap(true);
+    layout->addWidget(m_line);
+
+    connect(m_box, &QComboBox::currentIndexChanged, this, &StudentPicker::choose);
+    connect(m_search, &QLineEdit::textChanged, this, &StudentPicker::search);
+    showChosen();
+}
+
+void StudentPicker::offerEveryone()
+{
+    Rows all;
+    try {
+        all = DatabaseManager::instance().getData(QStringLiteral("student"));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
     }
-    qsizetype selected = -1;
-    if (!chosenId.isEmpty()) {
-        for (qsizetype i = 0; i < rows.size() && selected < 0; ++i) {
-            if (text(rows.at(i), "stud_id") == chosenId)
-                selected = i;
+    offer(std::move(all));
+}
+
+void StudentPicker::offer(Rows students)
+{
+    m_fixed = false;
+    m_filter = StudentFilter(std::move(students));
+    m_shown = m_filter.all();
+    {
+        const QSignalBlocker blocker(m_box);
+        static_cast<StudentChoiceModel *>(m_box->model())->setRows(m_shown);
+        m_box->setCurrentIndex(m_shown.isEmpty() ? -1 : 0);
+    }
+    choose(m_box->currentIndex());
+}
+
+void StudentPicker::fix(const QString &studentId)
+{
+    m_fixed = true;
+    Rows found;
+    try {
+        found = DatabaseManager::instance().getData(QStringLiteral("student"),
+                                                    {{QStringLiteral("stud_id"), studentId.toLongLong()}});
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+    }
+    m_chosen = found.isEmpty() ? Row() : found.first();
+    m_caption->hide();
+    m_box->hide();
+    m_search->hide();
+    showChosen();
+    emit chosenChanged();
+}
+
+void StudentPicker::search(const QString &text)
+{
+    if (m_fixed)
+        return;
+    // The student chosen before the search may not be among what it finds: a new search always
+    // starts with no choice, so a save never goes to a student the screen no longer shows.
+    m_shown = m_filter.matching(text);
+    {
+        const QSignalBlocker blocker(m_box);
+        static_cast<StudentChoiceModel *>(m_box->model())->setRows(m_shown);
+        m_box->setCurrentIndex(-1);
+    }
+    choose(-1);
+}
+
+void StudentPicker::choose(int index)
+{
+    m_chosen = index >= 0 && index < m_shown.size() ? m_shown.at(index) : Row();
+    showChosen();
+    emit chosenChanged();
+}
+
+void StudentPicker::showChosen()
+{
+    if (m_chosen.isEmpty()) {
+        m_line->setText(QStringLiteral("لم يتم اختيار طالب"));
+        m_line->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        return;
+    }
+    m_line->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_line->setText(QStringLiteral("الطالب المختار: ") + isolateAuto(text(m_chosen, "fullname")) +
+                    QStringLiteral(" — ") + isolateAuto(text(m_chosen, "class_title")) + QStringLiteral(" / ") +
+                    isolateAuto(text(m_chosen, "classType")));
+}
+
+bool StudentPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    // Up and Down in the search walk the students it found, so the keyboard alone can choose.
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && !m_shown.isEmpty()) {
+            const int last = int(m_shown.size()) - 1;
+            const int at = m_box->currentIndex();
+            m_box->setCurrentIndex(key == Qt::Key_Down ? std::min(at + 1, last) : std::max(at - 1, 0));
+            return true;
         }
     }
-    model->setRows(std::move(rows));
-    box->setCurrentIndex(int(selected));
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace calvetra::students

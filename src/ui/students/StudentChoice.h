@@ -4,8 +4,11 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QWidget>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 
 namespace calvetra::students {
 
@@ -47,8 +50,53 @@ private:
     Rows m_rows;
 };
 
-// Shows the rows in the box (giving it a StudentChoiceModel the first time) and selects the chosen
-// id, or nothing when that student is not among them. Emits no signal of the box.
-void fillStudentChoice(QComboBox *box, Rows rows, const QString &chosenId);
+// The student choice of the payment and subscription forms: the drop-down of the students the
+// search finds, the search field under it, and a line naming the chosen student with level and
+// section. Only a student on screen is ever chosen: a new search clears the choice, and a student
+// given by the caller is named on the line with neither drop-down nor search.
+class StudentPicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StudentPicker(QWidget *parent = nullptr);
+
+    // Offers every student (the "student" lookup, by name) and chooses the first.
+    void offerEveryone();
+    // Offers these lookup rows and chooses the first.
+    void offer(Rows students);
+    // The caller's student, read from the store; nobody is chosen when it no longer exists.
+    void fix(const QString &studentId);
+
+    // The chosen student's id; empty when none is on screen.
+    QString chosenId() const { return m_chosen.value(QStringLiteral("stud_id")).toString(); }
+
+    // Whether there is any student to choose.
+    bool hasStudents() const { return m_fixed ? !m_chosen.isEmpty() : !m_filter.all().isEmpty(); }
+
+    QComboBox *box() const { return m_box; }
+
+    QLineEdit *searchField() const { return m_search; }
+
+signals:
+    void chosenChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void search(const QString &text);
+    void choose(int index);
+    void showChosen();
+
+    bool m_fixed = false;
+    StudentFilter m_filter;
+    Rows m_shown;
+    Row m_chosen;
+    QLabel *m_caption;
+    QComboBox *m_box;
+    QLineEdit *m_search;
+    QLabel *m_line;
+};
 
 } // namespace calvetra::students

@@ -1,5 +1,6 @@
 #include "students/StudentEdit.h"
 
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
 
@@ -13,9 +14,10 @@ StudentEdit::StudentEdit(const Row &student, QWidget *parent)
 {
     setObjectName(QStringLiteral("StudentEdit"));
     fill(student);
+    markSaved(this);
 }
 
-void StudentEdit::save()
+bool StudentEdit::save()
 {
     const Values v = values();
     setSaving(true);
@@ -29,6 +31,7 @@ void StudentEdit::save()
     }
     showMessage(saved ? QStringLiteral("تم تعديل بنجاح") : QStringLiteral("لم يتم حفظ التعديلات"), this);
     setSaving(false);
+    return saved;
 }
 
 } // namespace calvetra

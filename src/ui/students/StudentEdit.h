@@ -13,7 +13,9 @@ public:
     explicit StudentEdit(const Row &student, QWidget *parent = nullptr);
 
 protected:
-    void save() override;
+    bool save() override;
+
+    qint64 storedId() const override { return m_id; }
 
 private:
     qint64 m_id;

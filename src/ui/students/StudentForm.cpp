@@ -4,17 +4,21 @@
 #include "common/AppBar.h"
 #include "common/CardReaderListener.h"
 #include "common/Dialogs.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/Pickers.h"
 #include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
+#include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentIcons.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -339,6 +343,7 @@ StudentForm::StudentForm(const QString &title, const QString &saveLabel, const Q
     auto *busyLayout = new QVBoxLayout(busy);
     busyLayout->addWidget(new ProgressIndicator(busy), 0, Qt::AlignCenter);
     m_stack->addWidget(busy);
+    watchForLeaving(this);
 }
 
 void StudentForm::fill(const Row &row)
@@ -405,8 +410,36 @@ void StudentForm::onSave()
     for (const QComboBox *box : {m_shift, m_section, m_gender, m_fee})
         if (box->currentIndex() < 0)
             return showMessage(QStringLiteral("حدد البيانات اولاً"), this);
+    if (!confirmNoTwin())
+        return;
     const SaveGuard guard(m_saveButton);
-    save();
+    if (save())
+        markSaved(this);
+}
+
+bool StudentForm::confirmNoTwin()
+{
+    const Values v = values();
+    Rows twins;
+    try {
+        twins = DatabaseManager::instance().findStudentTwins(v.name, v.level, v.section, v.code, storedId());
+    } catch (const std::exception &error) {
+        // The save itself reports a database that cannot be read.
+        qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
+        return true;
+    }
+    if (twins.isEmpty())
+        return true;
+    const Row &twin = twins.first();
+    const bool sameCard =
+        !isNullText(v.code.trimmed()) && twin.value(QStringLiteral("code")).toString() == v.code.trimmed();
+    const QString who = isolateAuto(twin.value(QStringLiteral("fullname")).toString()) + QStringLiteral(" — ") +
+                        isolateAuto(twin.value(QStringLiteral("class_title")).toString()) + QStringLiteral(" / ") +
+                        isolateAuto(twin.value(QStringLiteral("classType")).toString());
+    const QString message = (sameCard ? QStringLiteral("البطاقة نفسها مسجلة للطالب: ")
+                                      : QStringLiteral("يوجد طالب بالاسم والصف والشعبة نفسها: ")) +
+                            who + QStringLiteral("\nهل تريد الحفظ على أي حال؟");
+    return askToGoOn(message, QStringLiteral("حفظ"), QStringLiteral("studentTwinDialog"), this);
 }
 
 void StudentForm::toggleWaiting()

@@ -68,8 +68,11 @@ protected:
     // Puts a stored row into the fields (NULL and "null" read as empty).
     void fill(const Row &row);
 
-    // Calls the store with values() and reports the outcome.
-    virtual void save() = 0;
+    // Calls the store with values() and reports the outcome; true when the student was stored.
+    virtual bool save() = 0;
+
+    // The stored student the form changes; 0 for a new one.
+    virtual qint64 storedId() const { return 0; }
 
     struct Values
     {
@@ -86,6 +89,9 @@ protected:
 
 private:
     void onSave();
+    // Asks before storing a student that repeats a stored one (card code, or name, level and
+    // section); true to go on.
+    bool confirmNoTwin();
     void toggleWaiting();
     void onCode(const QString &code);
     void refreshCardButton();

@@ -1,6 +1,7 @@
 #include "subjects/SubjectAdd.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
@@ -24,6 +25,7 @@ SubjectAdd::SubjectAdd(QWidget *parent)
     layout->addWidget(m_form, 1);
     connect(m_form->button(), &QPushButton::clicked, this, &SubjectAdd::save);
     connect(m_form->title(), &QLineEdit::returnPressed, this, &SubjectAdd::save);
+    watchForLeaving(this);
 }
 
 void SubjectAdd::save()
@@ -42,6 +44,7 @@ void SubjectAdd::save()
         DatabaseManager::instance().addSubject(m_form->title()->text());
         m_form->title()->clear();
         message = QStringLiteral("تم اضافة مادة جديدة بنجاح");
+        markSaved(this);
     } catch (const std::exception &error) {
         message = QStringLiteral("لم يتم حفظ بنجاح\n ") + QString::fromUtf8(error.what());
     }

@@ -1,6 +1,7 @@
 #include "subjects/SubjectEdit.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
 #include "subjects/SubjectForm.h"
@@ -24,6 +25,7 @@ SubjectEdit::SubjectEdit(const QString &subjectId, const QString &title, QWidget
     layout->addWidget(m_form, 1);
     m_form->title()->setText(title);
     connect(m_form->button(), &QPushButton::clicked, this, &SubjectEdit::save);
+    watchForLeaving(this);
 }
 
 void SubjectEdit::save()
@@ -43,6 +45,8 @@ void SubjectEdit::save()
     }
     m_saving = false;
     m_form->setSaving(false);
+    if (saved)
+        markSaved(this);
     showMessage(saved ? QStringLiteral("تم تعديل بنجاح") : QStringLiteral("لم يتم حفظ التعديلات"), this);
 }
 

@@ -1,6 +1,7 @@
 #include "subscriptions/SubscribeAdd.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
@@ -69,7 +70,6 @@ SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWi
     : QWidget(parent)
     , m_givenStudent(studentId)
     , m_givenCycle(cycleId)
-    , m_studentId(studentId)
     , m_cycleId(cycleId)
 {
     setObjectName(QStringLiteral("SubscribeAdd"));
@@ -110,19 +110,8 @@ SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWi
     m_details->hide();
     form->addWidget(m_details);
 
-    QWidget *studentRow = nullptr;
-    m_studentCombo = choiceRow("studentCombo", QStringLiteral(": الطالب"), form, column, &studentRow);
-    studentRow->setVisible(m_givenStudent.isEmpty());
-    connect(m_studentCombo, &QComboBox::activated, this,
-            [this](int index) { m_studentId = m_studentCombo->itemData(index).toString(); });
-
-    m_search = new QLineEdit(column);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("ابحث..."));
-    m_search->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    m_search->setMinimumHeight(34);
-    connect(m_search, &QLineEdit::textChanged, this, &SubscribeAdd::filterSearchResults);
-    form->addWidget(m_search);
+    m_students = new students::StudentPicker(column);
+    form->addWidget(m_students);
 
     m_saveArea = new QStackedWidget(column);
     m_saveButton = new QPushButton(QStringLiteral("حفظ"), m_saveArea);
@@ -141,6 +130,7 @@ SubscribeAdd::SubscribeAdd(const QString &studentId, const QString &cycleId, QWi
     scroll->setWidget(column);
 
     loadData();
+    watchForLeaving(this);
 }
 
 void SubscribeAdd::loadData()
@@ -148,8 +138,10 @@ void SubscribeAdd::loadData()
     m_loading = true;
     m_saveArea->setCurrentIndex(1);
     m_cycles = lookup("cycles");
-    m_students = students::StudentFilter(lookup("student"));
-    m_shown = m_students.all();
+    if (m_givenStudent.isEmpty())
+        m_students->offerEveryone();
+    else
+        m_students->fix(m_givenStudent);
 
     {
         const QSignalBlocker blocker(m_cycleCombo);
@@ -160,10 +152,7 @@ void SubscribeAdd::loadData()
     }
     if (m_cycleId.isEmpty() && !m_cycles.isEmpty())
         m_cycleId = text(m_cycles.first(), "cycle_id");
-    if (m_studentId.isEmpty() && !m_shown.isEmpty())
-        m_studentId = text(m_shown.first(), "stud_id");
     chooseCycle(m_cycleId);
-    showStudents();
     m_loading = false;
     m_saveArea->setCurrentIndex(0);
 }
@@ -201,27 +190,25 @@ void SubscribeAdd::chooseCycle(const QString &cycleId)
     m_details->show();
 }
 
-void SubscribeAdd::filterSearchResults(const QString &search)
-{
-    m_shown = m_students.matching(search);
-    showStudents();
-}
-
-void SubscribeAdd::showStudents()
-{
-    // The chosen student stays chosen while filtered out; the list then shows no selection.
-    students::fillStudentChoice(m_studentCombo, m_shown, m_studentId);
-}
-
 void SubscribeAdd::save()
 {
-    if (m_loading || SaveGuard::isHeld(m_saveButton) || m_studentId.isEmpty() || m_cycleId.isEmpty())
+    if (m_loading || SaveGuard::isHeld(m_saveButton))
         return;
+    if (!m_students->hasStudents() || m_cycles.isEmpty() || m_cycleId.isEmpty()) {
+        showMessage(QStringLiteral("يرجى ملئ كل الحقول المطلوبة"), this);
+        return;
+    }
+    // Only the student named on screen: the picker holds no other.
+    const QString studentId = m_students->chosenId();
+    if (studentId.isEmpty()) {
+        showMessage(QStringLiteral("اختر الطالب اولاً"), this);
+        return;
+    }
     const SaveGuard guard(m_saveButton);
     try {
         DatabaseManager &db = DatabaseManager::instance();
         // Asked first for the message; the store refuses the pair again in the insert itself.
-        if (db.isSubscribed(m_studentId, m_cycleId) || db.addSubscribe(m_studentId, m_cycleId) == 0) {
+        if (db.isSubscribed(studentId, m_cycleId) || db.addSubscribe(studentId, m_cycleId) == 0) {
             showMessage(kAlreadySubscribed, this);
             return;
         }
@@ -230,6 +217,7 @@ void SubscribeAdd::save()
         showMessage(QStringLiteral("لم يتم حفظ بنجاح"), this);
         return;
     }
+    markSaved(this);
     showMessage(QStringLiteral("تم الاضافة بنجاح"), this);
 }
 

@@ -1,6 +1,7 @@
 #include "teachers/TeacherAdd.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
@@ -24,6 +25,7 @@ TeacherAdd::TeacherAdd(QWidget *parent)
     layout->addWidget(m_form, 1);
     connect(m_form->button(), &QPushButton::clicked, this, &TeacherAdd::save);
     connect(m_form->name(), &QLineEdit::returnPressed, this, &TeacherAdd::save);
+    watchForLeaving(this);
 }
 
 void TeacherAdd::save()
@@ -45,6 +47,7 @@ void TeacherAdd::save()
                                                   m_form->qualifications()->text());
         m_form->name()->clear();
         message = QStringLiteral("تم اضافة استاذ جديد بنجاح");
+        markSaved(this);
     } catch (const std::exception &error) {
         message = QStringLiteral("لم يتم حفظ بنجاح\n ") + QString::fromUtf8(error.what());
     }

@@ -1,6 +1,7 @@
 #include "teachers/TeacherEdit.h"
 
 #include "common/AppBar.h"
+#include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
 #include "teachers/TeacherForm.h"
@@ -31,6 +32,7 @@ TeacherEdit::TeacherEdit(const QString &teacherId, const QString &fullname, cons
     m_form->qualifications()->setText(qualifications);
     m_form->setGender(gender);
     connect(m_form->button(), &QPushButton::clicked, this, &TeacherEdit::save);
+    watchForLeaving(this);
 }
 
 void TeacherEdit::save()
@@ -53,6 +55,8 @@ void TeacherEdit::save()
     }
     m_saving = false;
     m_form->setSaving(false);
+    if (saved)
+        markSaved(this);
     showMessage(saved ? QStringLiteral("تم تعديل بنجاح") : QStringLiteral("لم يتم حفظ التعديلات"), this);
 }
 
