@@ -480,6 +480,7 @@ private:
         // The offscreen platform does not hand activation back from a closed popup by itself.
         program.window.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&program.window));
+        QCoreApplication::processEvents(); // the user's next key comes in a later turn of the loop
         QCOMPARE(program.navigator()->top(), static_cast<QWidget *>(Route::of(pay)));
         QCOMPARE(amount->text(), QStringLiteral("50000"));
 

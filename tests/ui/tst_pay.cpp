@@ -191,6 +191,25 @@ private slots:
         QVERIFY(chosen->text().contains(students->itemText(0).section(QStringLiteral(" / "), 1)));
     }
 
+    // A payment is taken in its cycle's currency, whether the cycle is chosen or given.
+    void payAddTakesTheCycleCurrency()
+    {
+        test::exec("INSERT INTO cycles (title, cost, currency, percentage, teacher, subject, date) VALUES "
+                   "('English', 250, '$', 30, 1, 1, '2030-01-01 09:00:00')");
+        Frame frame;
+        auto *chosen = new Pay_Add;
+        SlideRightRoute(chosen);
+        auto *currency = chosen->findChild<QLineEdit *>("currencyField");
+        QCOMPARE(chosen->chosenCycle(), QStringLiteral("2")); // the newest first
+        QCOMPARE(currency->text(), QStringLiteral("$"));
+        auto *cycles = chosen->findChild<QComboBox *>("cycleBox");
+        cycles->setCurrentIndex(cycles->findData("1"));
+        QCOMPARE(currency->text(), QStringLiteral("د.ع"));
+        auto *given = new Pay_Add("1", "2");
+        SlideRightRoute(given);
+        QCOMPARE(given->findChild<QLineEdit *>("currencyField")->text(), QStringLiteral("$"));
+    }
+
     void payAddSearchFindsVariantSpellings()
     {
         test::exec(u"INSERT INTO student (fullname, class, study, gender, phone1) VALUES "

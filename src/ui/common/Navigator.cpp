@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +42,19 @@ Navigator::Navigator(QWidget *parent)
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &Navigator::goBack);
     }
+    qApp->installEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    // A drop-down list closes itself on the key press, and on X11 the shortcut then fires for the
+    // same press: remember that the list had it until the press is handled.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        QApplication::activePopupWidget() && !m_popupTookKey) {
+        m_popupTookKey = true;
+        QTimer::singleShot(0, this, [this] { m_popupTookKey = false; });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Navigator::~Navigator() = default;
@@ -169,6 +183,8 @@ void Navigator::goBack()
         popup->close();
         return;
     }
+    if (m_popupTookKey)
+        return;
     auto *route = qobject_cast<Route *>(top());
     if (!route || m_pages.size() <= 1)
         return;

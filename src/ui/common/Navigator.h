@@ -45,6 +45,7 @@ public:
     QWidget *top() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -52,6 +53,8 @@ private:
     void finishPop(QWidget *page);
 
     QList<QPointer<QWidget>> m_pages;
+    // An open list closed on this key press: the same press must not also leave the screen.
+    bool m_popupTookKey = false;
 };
 
 // One screen pushed on the navigator: the program's title bar above the screen.

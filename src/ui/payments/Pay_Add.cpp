@@ -109,6 +109,7 @@ Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *pare
     form->addWidget(caption(QStringLiteral("العملة"), column));
     m_currency->setObjectName(QStringLiteral("currencyField"));
     m_currency->setReadOnly(true);
+    m_currency->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     m_currency->setMinimumHeight(34);
     form->addWidget(m_currency);
 
@@ -135,17 +136,15 @@ Pay_Add::Pay_Add(const QString &studentId, const QString &cycleId, QWidget *pare
     form->addStretch(1);
     scroll->setWidget(column);
 
-    // Opening: the last amount typed, the fixed currency and cash.
+    // Opening: the last amount typed, the cycle's currency and cash.
     const QString lastMoney = Preferences::value(Preferences::kLastMoney);
     if (!lastMoney.isNull())
         m_amount->setText(lastMoney);
-    m_currency->setText(QStringLiteral("د.ع"));
     m_method->setCurrentIndex(0);
 
     cycleCaption->setVisible(!m_cycleGiven);
     m_cycleBox->setVisible(!m_cycleGiven);
-    if (!m_cycleGiven)
-        loadCycles();
+    loadCycles();
     showCycleDetails();
     if (studentId.isEmpty())
         m_students->offerEveryone();
@@ -170,9 +169,20 @@ void Pay_Add::loadCycles()
         qDebug().noquote() << QStringLiteral("error=") + QString::fromUtf8(error.what());
         m_cycles.clear();
     }
+    if (m_cycleGiven) {
+        // A given cycle shows no details; only its currency is taken.
+        QString currency;
+        for (const Row &row : std::as_const(m_cycles)) {
+            if (text(row, "cycle_id") == m_cycleId)
+                currency = text(row, "currency");
+        }
+        m_currency->setText(currency.isEmpty() ? QStringLiteral("د.ع") : currency);
+        return;
+    }
     for (const Row &row : std::as_const(m_cycles))
         m_cycleBox->addItem(text(row, "fullname") + QStringLiteral(" / ") + text(row, "subject"),
                             text(row, "cycle_id"));
+    m_currency->setText(QStringLiteral("د.ع"));
     if (!m_cycles.isEmpty()) {
         m_cycleId = text(m_cycles.first(), "cycle_id");
         m_cycleRow = m_cycles.first();
@@ -200,6 +210,9 @@ void Pay_Add::showCycleDetails()
     m_cycleDetails->setVisible(!m_cycleRow.isEmpty());
     if (m_cycleRow.isEmpty())
         return;
+    // A payment is taken in its cycle's currency, so each currency's totals add like with like.
+    const QString currency = text(m_cycleRow, "currency");
+    m_currency->setText(currency.isEmpty() ? QStringLiteral("د.ع") : currency);
     const Row &row = m_cycleRow;
     const QString date = text(row, "date");
     m_cycleText->setText(QStringList{

@@ -176,6 +176,8 @@ void StudentPicker::search(const QString &text)
 
 void StudentPicker::choose(int index)
 {
+    m_box->setPlaceholderText(m_shown.isEmpty() ? QStringLiteral("لا يوجد طالب بهذا البحث")
+                                                : QStringLiteral("اختر الطالب (%1)").arg(m_shown.size()));
     m_chosen = index >= 0 && index < m_shown.size() ? m_shown.at(index) : Row();
     showChosen();
     emit chosenChanged();
@@ -190,7 +192,7 @@ void StudentPicker::showChosen()
     }
     m_line->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_line->setText(QStringLiteral("الطالب المختار: ") + isolateAuto(text(m_chosen, "fullname")) +
-                    QStringLiteral(" — ") + isolateAuto(text(m_chosen, "class_title")) + QStringLiteral(" / ") +
+                    QStringLiteral(" — ") + isolateAuto(text(m_chosen, "class_title")) + QStringLiteral(" — الشعبة ") +
                     isolateAuto(text(m_chosen, "classType")));
 }
 
