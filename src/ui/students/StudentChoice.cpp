@@ -24,6 +24,12 @@ QString text(const Row &row, const char *key)
 }
 } // namespace
 
+QString studentWithClass(const Row &row)
+{
+    return isolateAuto(text(row, "fullname")) + QStringLiteral(" — ") + isolateAuto(text(row, "class_title")) +
+           QStringLiteral(" — الشعبة ") + isolateAuto(text(row, "classType"));
+}
+
 StudentFilter::StudentFilter(Rows all)
     : m_all(std::move(all))
 {
@@ -191,9 +197,7 @@ void StudentPicker::showChosen()
         return;
     }
     m_line->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_line->setText(QStringLiteral("الطالب المختار: ") + isolateAuto(text(m_chosen, "fullname")) +
-                    QStringLiteral(" — ") + isolateAuto(text(m_chosen, "class_title")) + QStringLiteral(" — الشعبة ") +
-                    isolateAuto(text(m_chosen, "classType")));
+    m_line->setText(QStringLiteral("الطالب المختار: ") + studentWithClass(m_chosen));
 }
 
 bool StudentPicker::eventFilter(QObject *watched, QEvent *event)

@@ -50,6 +50,10 @@ private:
     Rows m_rows;
 };
 
+// "name — level — الشعبة section" of a row with fullname, class_title and classType, each piece
+// isolated, as forms name a student.
+QString studentWithClass(const Row &row);
+
 // The student choice of the payment and subscription forms: the drop-down of the students the
 // search finds, the search field under it, and a line naming the chosen student with level and
 // section. Only a student on screen is ever chosen: a new search clears the choice, and a student

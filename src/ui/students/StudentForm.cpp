@@ -12,6 +12,7 @@
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "students/StudentCardDelegate.h"
+#include "students/StudentChoice.h"
 #include "students/StudentIcons.h"
 #include "text/Bidi.h"
 #include "text/Formats.h"
@@ -433,9 +434,7 @@ bool StudentForm::confirmNoTwin()
     const Row &twin = twins.first();
     const bool sameCard =
         !isNullText(v.code.trimmed()) && twin.value(QStringLiteral("code")).toString() == v.code.trimmed();
-    const QString who = isolateAuto(twin.value(QStringLiteral("fullname")).toString()) + QStringLiteral(" — ") +
-                        isolateAuto(twin.value(QStringLiteral("class_title")).toString()) + QStringLiteral(" / ") +
-                        isolateAuto(twin.value(QStringLiteral("classType")).toString());
+    const QString who = students::studentWithClass(twin);
     const QString message = (sameCard ? QStringLiteral("البطاقة نفسها مسجلة للطالب: ")
                                       : QStringLiteral("يوجد طالب بالاسم والصف والشعبة نفسها: ")) +
                             who + QStringLiteral("\nهل تريد الحفظ على أي حال؟");
