@@ -87,8 +87,9 @@ const CommandHelp kCommandHelp[] = {
                        "1,000,000 payments, 15,000,000 attendance rows; a few minutes and some gigabytes).\n"},
     {"find", "Usage: calvetra-admin [--db PATH] find TEXT\n"
              "Lists the students that TEXT finds, one per line: id, name, class and phones, separated by\n"
-             "tabs. Hamza, ة/ه, ى/ي and diacritics do not matter; every word of TEXT must begin a word of\n"
-             "the name, in any order; digits also find phones and card codes. Exit 1 when none is found.\n"},
+             "tabs, by name. Hamza, ة/ه, ى/ي and diacritics do not matter; every word of TEXT must occur in\n"
+             "the name, anywhere and in any order; digits also find phones and card codes. Exit 1 when none\n"
+             "is found.\n"},
     {"log", "Usage: calvetra-admin [--db PATH] log [--since DATE] [--kind KIND] [--csv]\n"
             "Lists the record of changes, newest first: id, time (UTC), kind, description, values before and\n"
             "after (JSON), separated by tabs; --csv writes UTF-8 CSV instead. DATE is yyyy-MM-dd, a day of\n"

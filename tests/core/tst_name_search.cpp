@@ -106,7 +106,12 @@ private slots:
         QTest::newRow("first and last name") << u"احمد علي"_qs << u"أحمد محمد علي"_qs << true;
         QTest::newRow("any word order") << u"علي احمد"_qs << u"أحمد محمد علي"_qs << true;
         QTest::newRow("beginnings of words") << u"اح مح"_qs << u"أحمد محمد"_qs << true;
-        QTest::newRow("inside a word is not a beginning") << u"حمد"_qs << u"أحمد"_qs << false;
+        QTest::newRow("inside a word") << u"حمد"_qs << u"أحمد"_qs << true;
+        QTest::newRow("inside another word") << u"حمد"_qs << u"محمد"_qs << true;
+        QTest::newRow("joined compound") << u"الله"_qs << u"عبدالله"_qs << true;
+        QTest::newRow("part of a joined family name") << u"جبور"_qs << u"علي الجبوري"_qs << true;
+        QTest::newRow("parts of two words") << u"بوري حمد"_qs << u"أحمد الجبوري"_qs << true;
+        QTest::newRow("whole text across words") << u"د علي"_qs << u"أحمد علي"_qs << true;
         QTest::newRow("every word must be found") << u"احمد سالم"_qs << u"أحمد علي"_qs << false;
         QTest::newRow("another letter") << u"احمد"_qs << u"حامد"_qs << false;
         QTest::newRow("taa is not taa marbuta") << u"فاطمت"_qs << u"فاطمة"_qs << false;
@@ -132,15 +137,17 @@ private slots:
         QVERIFY(NameQuery(u" \u0640 ").isEmpty());
     }
 
-    // Names that begin with the query first, then by name as the list orders names; digits find
-    // phones and card codes too.
+    // By name as the list orders names, wherever the query sits in them; digits find phones and
+    // card codes too.
     void storeSearch_data()
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("beginning first") << u"علي"_qs
-                                         << QStringList{u"علي"_qs, u"علي حسن"_qs, u"عليا"_qs, u"أحمد علي"_qs,
-                                                        u"زينب علي"_qs};
+        QTest::newRow("by name") << u"علي"_qs
+                                 << QStringList{u"أحمد علي"_qs, u"زينب علي"_qs, u"علي"_qs, u"علي حسن"_qs, u"عليا"_qs};
+        QTest::newRow("inside a word") << u"لي"_qs
+                                       << QStringList{u"أحمد علي"_qs, u"زينب علي"_qs, u"علي"_qs, u"علي حسن"_qs,
+                                                      u"عليا"_qs};
         QTest::newRow("hamza in the stored name") << u"احمد"_qs << QStringList{u"أحمد علي"_qs};
         QTest::newRow("two words") << u"علي زينب"_qs << QStringList{u"زينب علي"_qs};
         QTest::newRow("phone digits") << u"123"_qs << QStringList{u"حسن"_qs};

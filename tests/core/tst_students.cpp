@@ -69,7 +69,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty lists everyone by name")
             << "" << QStringList{"Ali Hassan", "باسم", "حسن", "زينب علي", "علي", "مريم", "نور_1", "نورا"};
-        QTest::newRow("a word of the name, beginnings first") << "علي" << QStringList{"علي", "زينب علي"};
+        QTest::newRow("a word of the name, by name") << "علي" << QStringList{"زينب علي", "علي"};
         QTest::newRow("ASCII case folds") << "aLI h" << QStringList{"Ali Hassan"};
         QTest::newRow("underscore is a letter") << "نور_" << QStringList{"نور_1"};
         QTest::newRow("percent is a letter") << "%" << QStringList{};
@@ -82,7 +82,8 @@ private slots:
         QFETCH(QStringList, expected);
         QCOMPARE(names(store().getStudents(text, "search")), expected);
         // The list screen reads pages: they join up to the same list, and the count agrees.
-        QCOMPARE(names(test::readInPages(3, [&](int offset, int limit) { return store().getStudents(text, "search", {}, limit, offset); })),
+        QCOMPARE(names(test::readInPages(
+                     3, [&](int offset, int limit) { return store().getStudents(text, "search", {}, limit, offset); })),
                  expected);
         QCOMPARE(store().countStudents(text, "search"), expected.size());
     }
@@ -138,8 +139,10 @@ private slots:
         QFETCH(QList<qint64>, expected);
         const QVariantMap named{{"classType", section}, {"study", shift}};
         QCOMPARE(ids(store().getStudents(level, "sort", named)), expected);
-        QCOMPARE(ids(test::readInPages(2, [&](int offset, int limit) { return store().getStudents(level, "sort", named, limit, offset); })),
-                 expected);
+        QCOMPARE(
+            ids(test::readInPages(
+                2, [&](int offset, int limit) { return store().getStudents(level, "sort", named, limit, offset); })),
+            expected);
         QCOMPARE(store().countStudents(level, "sort", named), expected.size());
     }
 

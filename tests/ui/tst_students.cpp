@@ -143,8 +143,8 @@ private slots:
         auto *field = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
         QVERIFY(field->isVisible());
         field->setText(QStringLiteral("علي"));
-        // Names that begin with the text come first.
-        QCOMPARE(names(screen->rows()), QStringList({QStringLiteral("علي كريم"), QStringLiteral("أحمد علي")}));
+        // By name, wherever the text sits in it.
+        QCOMPARE(names(screen->rows()), QStringList({QStringLiteral("أحمد علي"), QStringLiteral("علي كريم")}));
         QCOMPARE(screen->list()->rowModel()->rowCount(), 2);
         // Erasing by hand keeps the last result.
         field->setText(QString());

@@ -173,9 +173,9 @@ public:
     Rows Student_Graduating(const QString &search);
 
     // The ids of the students a typed query finds, whatever the hamza, ة/ه, ى/ي or diacritics
-    // (text/NameSearch.h): every word of the query begins a word of the name, in any order; a query
-    // of digits also finds phones and card codes containing them. Names beginning with the query
-    // come first, then by name ascending. An empty query finds everyone. Errors reach the caller.
+    // (text/NameSearch.h): every word of the query occurs in the name, anywhere and in any order; a
+    // query of digits also finds phones and card codes containing them. By name ascending, then id.
+    // An empty query finds everyone. Errors reach the caller.
     QList<qint64> findStudentIds(const QString &text);
 
     // Starts bringing the search up to date (reading every student when they changed) off the

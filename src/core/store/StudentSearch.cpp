@@ -164,24 +164,20 @@ QList<qint64> StudentSearchIndex::find(const QString &query, Only only)
     if (m_lastValid && query == m_lastQuery && only == m_lastOnly)
         return m_lastIds;
     const NameQuery wanted(query);
-    QList<qint64> first;
-    QList<qint64> rest;
+    // In the list's own order, so a name never moves while the query grows.
+    QList<qint64> found;
     for (const Entry &entry : m_entries) {
         if (only == Only::Graduates && !entry.graduate)
             continue;
-        if (wanted.begins(entry.name)) {
-            first << entry.id;
-        } else if (wanted.matches(entry.name) || wanted.inNumber(entry.phone1) || wanted.inNumber(entry.phone2) ||
-                   wanted.inNumber(entry.code)) {
-            rest << entry.id;
-        }
+        if (wanted.matches(entry.name) || wanted.inNumber(entry.phone1) || wanted.inNumber(entry.phone2) ||
+            wanted.inNumber(entry.code))
+            found << entry.id;
     }
-    first += rest;
     m_lastQuery = query;
     m_lastOnly = only;
-    m_lastIds = first;
+    m_lastIds = found;
     m_lastValid = true;
-    return first;
+    return found;
 }
 
 } // namespace calvetra

@@ -32,8 +32,8 @@ public:
     // them read. Throws on a database error of `db`.
     void prepare(SQLite::Database &db, const std::string &file);
 
-    // The ids of the students the query finds: names that begin with it first, then by name as the
-    // list orders them (then by id). An empty query finds everyone.
+    // The ids of the students the query finds, by name as the list orders them (then by id). An
+    // empty query finds everyone.
     QList<qint64> find(const QString &query, Only only = Only::Everyone);
 
     // How often the index was read from the database (for tests of its freshness).

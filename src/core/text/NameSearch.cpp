@@ -1,5 +1,7 @@
 #include "text/NameSearch.h"
 
+#include <algorithm>
+
 namespace calvetra {
 
 namespace {
@@ -8,10 +10,9 @@ namespace {
 // zero-width and direction marks.
 bool isDropped(char16_t c)
 {
-    return (c >= 0x0610 && c <= 0x061A) || c == 0x061C || (c >= 0x064B && c <= 0x065F) || c == 0x0640 ||
-           c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E8) ||
-           (c >= 0x06EA && c <= 0x06ED) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    return (c >= 0x0610 && c <= 0x061A) || c == 0x061C || (c >= 0x064B && c <= 0x065F) || c == 0x0640 || c == 0x0670 ||
+           (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E8) || (c >= 0x06EA && c <= 0x06ED) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 char16_t folded(char16_t c)
@@ -108,8 +109,9 @@ NameQuery::NameQuery(QStringView text)
 {
     m_words = m_text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     m_words.removeDuplicates();
-    for (const QString &word : std::as_const(m_words))
-        m_spaced << QLatin1Char(' ') + word;
+    // The longest word first: it rules out most names at the first test.
+    std::stable_sort(m_words.begin(), m_words.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
     QString digits;
     for (QChar c : std::as_const(m_text)) {
         if (c == QLatin1Char(' '))
@@ -123,8 +125,8 @@ NameQuery::NameQuery(QStringView text)
 
 bool NameQuery::matches(QStringView name) const
 {
-    for (qsizetype i = 0; i < m_words.size(); ++i) {
-        if (!name.startsWith(m_words.at(i)) && !name.contains(m_spaced.at(i)))
+    for (const QString &word : m_words) {
+        if (!name.contains(word))
             return false;
     }
     return true;

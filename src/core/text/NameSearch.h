@@ -30,11 +30,9 @@ public:
 
     const QString &text() const { return m_text; }
 
-    // Every word of the query begins a word of the name, in any order.
+    // Every word of the query occurs in the name, anywhere and in any order: a part of a name, a
+    // joined compound ("الله" in "عبدالله") and everything found by containing the whole text.
     bool matches(QStringView name) const;
-
-    // The name begins with the whole query; such names are listed first.
-    bool begins(QStringView name) const { return name.startsWith(m_text); }
 
     // For a number query: the digits (or card code in search form) contain it.
     bool inNumber(QStringView digits) const { return isNumber() && digits.contains(m_digits); }
@@ -42,8 +40,6 @@ public:
 private:
     QString m_text;
     QStringList m_words;
-    // Each word after a space, to find it at the start of a later word of the name.
-    QStringList m_spaced;
     QString m_digits;
 };
 
