@@ -1,6 +1,7 @@
 #include "AdminCommands.h"
 
 #include "app/Paths.h"
+#include "app/Version.h"
 #include "audit/AuditTrail.h"
 #include "backup/BackupService.h"
 #include "db/DatabaseLock.h"
@@ -12,6 +13,7 @@
 #include "store/StudentsImport.h"
 #include "text/SafeFileName.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,6 +52,9 @@ Commands:
 Options:
   --db PATH            work on PATH instead of the program's own database
   --help               this text; COMMAND --help for one command
+  --version            the version of this tool
+
+Options take their value as --name VALUE or --name=VALUE, before or after the command.
 
 Exit codes: 0 done, 1 refused or failed, 2 wrong usage.
 )";
@@ -110,28 +115,42 @@ struct Parsed
     QString error;
 };
 
-Parsed parse(const QStringList &args, const QStringList &valued, const QStringList &switches)
+// Options taking a value, and switches (stored as "yes"); every command reads them from one table.
+const char *const kValued[] = {"db", "out", "level", "section", "shift", "gender", "size", "seed", "since", "kind"};
+const char *const kSwitches[] = {"csv"};
+
+// The command line as QCommandLineParser reads it: `--opt value` and `--opt=value`, options before or
+// after the command, `--` ending the options. The command is the first positional value.
+Parsed parse(const QStringList &args)
 {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const char *name : kValued)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char *name : kSwitches)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+
     Parsed parsed;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            parsed.help = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            const QString name = arg.mid(2);
-            if (switches.contains(name)) {
-                parsed.options.insert(name, QStringLiteral("yes"));
-            } else if (!valued.contains(name)) {
-                parsed.error = QStringLiteral("unknown option: ") + arg;
-            } else if (i + 1 >= args.size()) {
-                parsed.error = QStringLiteral("missing value for ") + arg;
-            } else {
-                parsed.options.insert(name, args.at(++i));
-            }
-        } else {
-            parsed.positional << arg;
-        }
+    // QCommandLineParser takes the program's name first.
+    if (!parser.parse(QStringList{QStringLiteral("calvetra-admin")} + args))
+        parsed.error = parser.errorText();
+    parsed.help = parser.isSet(help);
+    if (parser.isSet(version))
+        parsed.options.insert(QStringLiteral("version"), QStringLiteral("yes"));
+    for (const char *name : kValued) {
+        const QString key = QString::fromLatin1(name);
+        if (parser.isSet(key))
+            parsed.options.insert(key, parser.value(key));
     }
+    for (const char *name : kSwitches) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            parsed.options.insert(QString::fromLatin1(name), QStringLiteral("yes"));
+    }
+    parsed.positional = parser.positionalArguments();
     return parsed;
 }
 
@@ -641,31 +660,26 @@ int commandLog(const Parsed &p, QTextStream &out, QTextStream &err)
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    QStringList args = arguments;
-    bool customDatabase = false;
-    const qsizetype dbAt = args.indexOf(QStringLiteral("--db"));
-    if (dbAt >= 0) {
-        if (dbAt + 1 >= args.size()) {
-            err << "missing value for --db\n";
-            return Usage;
-        }
-        Paths::setDatabaseFile(QFileInfo(args.at(dbAt + 1)).absoluteFilePath());
-        args.remove(dbAt, 2);
-        customDatabase = true;
+    Parsed parsed = parse(arguments);
+    if (parsed.options.contains(QStringLiteral("version"))) {
+        out << "calvetra-admin " << kVersionText << "\n";
+        return Done;
     }
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        (args.isEmpty() ? err : out) << kToolHelp;
-        return args.isEmpty() ? Usage : Done;
+    if (parsed.positional.isEmpty()) {
+        if (!parsed.error.isEmpty())
+            err << parsed.error << "\n\n";
+        (parsed.help && parsed.error.isEmpty() ? out : err) << kToolHelp;
+        return parsed.help && parsed.error.isEmpty() ? Done : Usage;
+    }
+    if (parsed.options.contains(QStringLiteral("db"))) {
+        Paths::setDatabaseFile(QFileInfo(parsed.options.value(QStringLiteral("db"))).absoluteFilePath());
+        parsed.options.insert(QStringLiteral("db"), Paths::databaseFile());
     }
     // The level list in force decides which levels a database must hold.
     listOffline::setDataClassSchool(
         listOffline::listForPreference(Preferences::value(Preferences::kSelectedLevelType)));
 
-    const QString command = args.takeFirst();
-    const QStringList valued{"out", "level", "section", "shift", "gender", "size", "seed", "since", "kind"};
-    Parsed parsed = parse(args, valued, {QStringLiteral("csv")});
-    if (customDatabase)
-        parsed.options.insert(QStringLiteral("db"), Paths::databaseFile());
+    const QString command = parsed.positional.takeFirst();
     for (const CommandHelp &help : kCommandHelp) {
         if (command != QLatin1String(help.name))
             continue;

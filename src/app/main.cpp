@@ -14,9 +14,14 @@
 #include "state/Providers.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QEvent>
 #include <QTimer>
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace calvetra;
 
@@ -55,10 +60,53 @@ private:
     bool m_seen = false;
 };
 
+const char *const kUsage = R"(Usage: calvetra [--help] [--version]
+
+Calvetra runs a private teaching institute (students, teachers, timetable, attendance, payments,
+degrees, reports) in Arabic, offline, from one SQLite file:
+Documents/Calvetra/database/calvetra.db in the user's documents folder.
+One copy runs at a time: starting it again brings the running window to the front.
+
+  -h, --help     print this text and leave
+  -v, --version  print the version and leave
+
+Backups, checks, exports and imports from a command line: calvetra-admin --help.
+)";
+
+// --help and --version are answered before the window, the database or the single-instance guard
+// exist, so they work without a screen and beside a running copy. Other arguments go on as before.
+bool answeredCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.parse(arguments);
+    if (!parser.isSet(help) && !parser.isSet(version))
+        return false;
+#ifdef Q_OS_WIN
+    // A windowed program has no console of its own; print to the one it was started from, if any.
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS))
+        (void)std::freopen("CONOUT$", "w", stdout);
+#endif
+    if (parser.isSet(help))
+        std::fputs(kUsage, stdout);
+    else
+        std::printf("calvetra %s\n", kVersionText);
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (answeredCommandLine(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Calvetra"));
     QApplication::setApplicationName(QStringLiteral("Calvetra"));

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "app/Version.h"
 #include "db/DatabaseLock.h"
 
 #include <QDir>
@@ -370,6 +371,38 @@ private slots:
         const Result help = admin({"export", "--help"});
         QCOMPARE(help.code, 0);
         QVERIFY(help.out.contains("byte-order mark"));
+    }
+
+    void optionsAreReadWithOrWithoutAnEqualsSign_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString none;
+        QTest::newRow("--db=PATH first") << QStringList{"--db=@DB", "check"} << 0 << QString("student: 30") << none;
+        QTest::newRow("--db PATH after") << QStringList{"check", "--db", "@DB"} << 0 << QString("student: 30") << none;
+        QTest::newRow("all with =") << QStringList{"make-institute", "--size=tiny", "--seed=3", "--out=@DIR/b.db"}
+                                    << 0 << QString("Institute written to") << none;
+        QTest::newRow("version") << QStringList{"--version"} << 0
+                                 << QString(QString("calvetra-admin ") + calvetra::kVersionText + "\n") << none;
+        QTest::newRow("missing value") << QStringList{"--db=@DB", "make-institute", "--out"} << 2 << none
+                                       << QString("Missing value after '--out'");
+        QTest::newRow("unknown option") << QStringList{"check", "--db=@DB", "--colour"} << 2 << none
+                                        << QString("Unknown option 'colour'");
+    }
+
+    void optionsAreReadWithOrWithoutAnEqualsSign()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        args.replaceInStrings("@DB", db()).replaceInStrings("@DIR", m_docs->path());
+        const Result result = admin(args);
+        QCOMPARE(result.code, code);
+        QVERIFY2(result.out.contains(out), qPrintable(result.out));
+        QVERIFY2(result.err.contains(err), qPrintable(result.err));
     }
 };
 
