@@ -10,6 +10,7 @@
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
 #include "store/StudentSearch.h"
+#include "store/InputRules.h"
 #include "store/StudentsImport.h"
 #include "text/SafeFileName.h"
 
@@ -37,7 +38,8 @@ Usage: calvetra-admin [--db PATH] COMMAND [ARGS]
 
 Commands:
   backup FILE          write a consistent copy of the database to FILE (safe while the program runs)
-  restore FILE         replace the database by FILE after checking it; a safety copy is kept
+  restore FILE [--allow-broken-references]
+                       replace the database by FILE after checking it; a safety copy is kept
   check                integrity, foreign keys, schema version and rows per table
   export --out DIR [TABLE...]
                        write every table (or the named ones) as UTF-8 CSV files
@@ -69,10 +71,13 @@ const CommandHelp kCommandHelp[] = {
     {"backup", "Usage: calvetra-admin [--db PATH] backup FILE\n"
                "Writes a consistent copy of the database to FILE through SQLite's online backup, with every\n"
                "committed change. The copy is checked, then renamed over FILE: a failure leaves FILE as it was.\n"},
-    {"restore", "Usage: calvetra-admin [--db PATH] restore FILE\n"
-                "Checks FILE (integrity, schema version, the program's tables, foreign keys), keeps a safety\n"
-                "copy of the current database in its safety folder, then puts FILE's data in place and upgrades\n"
-                "it if older. FILE itself is never changed. Refused while the program has the database open.\n"},
+    {"restore", "Usage: calvetra-admin [--db PATH] restore FILE [--allow-broken-references]\n"
+                "Checks FILE (integrity, schema version, the program's tables, foreign keys) and the free space,\n"
+                "keeps a safety copy of the current database in its safety folder, then puts FILE's data in\n"
+                "place, upgraded if older, together with its record in the log of changes. FILE itself is never\n"
+                "changed. A FILE with rows that refer to missing rows is refused unless\n"
+                "--allow-broken-references is given; the log records that choice. Refused while the program\n"
+                "has the database open. A refusal changes no file.\n"},
     {"check", "Usage: calvetra-admin [--db PATH] check\n"
               "Runs PRAGMA integrity_check and foreign_key_check, shows the schema version and the rows of\n"
               "every table, and checks that no record of the log of changes was changed or removed by hand.\n"
@@ -84,7 +89,9 @@ const CommandHelp kCommandHelp[] = {
                      "                      --shift صباحي|مسائي [--gender ذكر|أنثى]\n"
                      "Adds one student per non-empty line of FILE (trimmed) to one level, section and shift,\n"
                      "in one transaction: all lines or none. FILE is UTF-8 (with or without BOM), UTF-16 with\n"
-                     "BOM or Windows-1256. Safe while the program runs: it sees the new students.\n"},
+                     "BOM or Windows-1256; a UTF-8 file with lines that are not valid UTF-8 is refused, naming\n"
+                     "them. Names are kept up to 100 characters, without bidirectional control characters.\n"
+                     "Safe while the program runs: it sees the new students within a few seconds.\n"},
     {"make-institute", "Usage: calvetra-admin make-institute --size small|large|stress|crowd|decade [--seed N] "
                        "--out FILE\n"
                        "Generates a new database file; the same seed gives the same file. \"crowd\" has\n"
@@ -117,7 +124,7 @@ struct Parsed
 
 // Options taking a value, and switches (stored as "yes"); every command reads them from one table.
 const char *const kValued[] = {"db", "out", "level", "section", "shift", "gender", "size", "seed", "since", "kind"};
-const char *const kSwitches[] = {"csv"};
+const char *const kSwitches[] = {"csv", "allow-broken-references"};
 
 // The command line as QCommandLineParser reads it: `--opt value` and `--opt=value`, options before or
 // after the command, `--` ending the options. The command is the first positional value.
@@ -271,6 +278,20 @@ int commandBackup(const Parsed &p, QTextStream &out, QTextStream &err)
     return Done;
 }
 
+// "pay (2), attendance (1)" for the terminal.
+QString brokenTables(const QList<BrokenReference> &broken)
+{
+    QStringList parts;
+    for (const BrokenReference &each : broken)
+        parts << QStringLiteral("%1 (%2)").arg(each.table).arg(each.rows);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
 int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
 {
     if (p.positional.size() != 1) {
@@ -280,11 +301,15 @@ int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
     DatabaseLock lock;
     if (!holdDatabase(lock, DatabaseLock::Mode::Exclusive, err))
         return Refused;
+    const bool allowBroken = p.options.contains(QStringLiteral("allow-broken-references"));
     BackupService service;
-    const BackupOutcome outcome = service.restore(QFileInfo(p.positional.first()).absoluteFilePath());
+    const BackupOutcome outcome = service.restore(QFileInfo(p.positional.first()).absoluteFilePath(), allowBroken);
     DatabaseManager::instance().close();
     switch (outcome.status) {
     case BackupStatus::Done:
+        if (!outcome.broken.isEmpty())
+            out << "Restored with " << brokenRows(outcome.broken) << " rows that refer to missing rows ("
+                << brokenTables(outcome.broken) << "), as asked; the log of changes records it.\n";
         if (outcome.path.isEmpty())
             out << "Restored into " << Paths::databaseFile() << ".\n";
         else
@@ -292,6 +317,16 @@ int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
         return Done;
     case BackupStatus::InvalidFile:
         err << "Not a valid Calvetra backup: " << outcome.detail << "\nNothing was changed.\n";
+        break;
+    case BackupStatus::BrokenReferences:
+        err << "The backup has " << brokenRows(outcome.broken) << " rows that refer to rows that do not exist: "
+            << brokenTables(outcome.broken) << ".\nNothing was changed. To restore it anyway, run the command "
+            << "again with --allow-broken-references.\n";
+        break;
+    case BackupStatus::NoSpace:
+        err << "Not enough free space: the restore needs " << megabytes(outcome.neededBytes) << " and "
+            << megabytes(outcome.freeBytes) << " are free (" << outcome.detail
+            << ").\nNothing was changed; the current database is as it was.\n";
         break;
     case BackupStatus::SameAsLive:
         err << "That file is the database itself; nothing changed.\n";
@@ -305,7 +340,8 @@ int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
             << outcome.path << "`.\n";
         break;
     default:
-        err << "Restore refused, nothing was changed: " << outcome.detail << "\n";
+        err << "Restore refused, nothing was changed; the current database is as it was: " << outcome.detail
+            << "\n";
         break;
     }
     return Refused;
@@ -472,9 +508,30 @@ int commandImportNames(const Parsed &p, QTextStream &out, QTextStream &err)
         return Refused;
     }
     const DecodedText decoded = decodeImportFile(file.readAll());
+    auto lineList = [](const QList<int> &lines) {
+        QStringList numbers;
+        for (qsizetype i = 0; i < lines.size() && i < 20; ++i)
+            numbers << QString::number(lines.at(i));
+        if (lines.size() > 20)
+            numbers << QStringLiteral("and %1 more").arg(lines.size() - 20);
+        return numbers.join(QStringLiteral(", "));
+    };
+    if (!decoded.badLines.isEmpty()) {
+        err << file.fileName() << " is UTF-8 text, but " << (decoded.badLines.size() == 1 ? "line " : "lines ")
+            << lineList(decoded.badLines) << (decoded.badLines.size() == 1 ? " is" : " are")
+            << " not valid UTF-8. Nothing was imported; correct "
+            << (decoded.badLines.size() == 1 ? "that line" : "those lines") << " and import again.\n";
+        return Refused;
+    }
     if (!decoded.ok()) {
         err << file.fileName() << " is not a text file of names (" << decoded.error
             << "). Save it as UTF-8 or Unicode text.\n";
+        return Refused;
+    }
+    if (const QList<int> longLines = longNameLines(decoded.text); !longLines.isEmpty()) {
+        err << "Names are kept up to " << kMaxNameLength << " characters; "
+            << (longLines.size() == 1 ? "line " : "lines ") << lineList(longLines)
+            << (longLines.size() == 1 ? " is" : " are") << " longer. Nothing was imported.\n";
         return Refused;
     }
     Rows entries = parseImportText(decoded.text);

@@ -9,6 +9,7 @@
 #include "settings/Preferences.h"
 #include "shell/MyApp.h"
 #include "shell/QtArabic.h"
+#include "shell/SessionEnd.h"
 #include "shell/StartupDatabase.h"
 #include "shell/Theme.h"
 #include "state/Providers.h"
@@ -116,6 +117,7 @@ int main(int argc, char *argv[])
     SingleInstance instance(SingleInstance::defaultKey());
     if (!instance.claim(QApplication::arguments()))
         return 0;
+    SessionEnd::install(app);
 
     // The level list decides which class ids the database must hold, so it comes first.
     listOffline::setDataClassSchool(

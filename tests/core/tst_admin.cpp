@@ -271,6 +271,12 @@ private slots:
         // علي حسن / سارة in the Arabic code page of Windows.
         QTest::newRow("Windows-1256") << QByteArray("\xDA\xE1\xED \xCD\xD3\xE4\r\n\xD3\xC7\xD1\xC9\r\n") << true;
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false;
+        // UTF-8 Arabic with one stray byte on line 2: not read as Windows-1256 junk.
+        QTest::newRow("UTF-8 with a stray byte")
+            << QByteArray("\xD8\xB9\xD9\x84\xD9\x8A\r\n\xD8\xB3\xA7\xD8\xB1\xD8\xA9\r\n") << false;
+        // U+202E would turn the name around wherever it is shown; it is dropped, the name kept.
+        QTest::newRow("bidirectional controls")
+            << QStringLiteral("\u202Eعلي حسن\u202C\r\n\u200Fسارة\u2066\r\n").toUtf8() << true;
         QTest::newRow("UTF-8 holding a NUL") << QByteArray("\xD8\xB9\xD9\x84\xD9\x8A\0\n", 8) << false;
     }
 
@@ -288,6 +294,78 @@ private slots:
         while (query.executeStep())
             stored << QString::fromUtf8(query.getColumn(0).getText());
         QCOMPARE(stored, accepted ? QStringList({"علي حسن", "سارة"}) : QStringList());
+        if (QTest::currentDataTag() == QLatin1String("UTF-8 with a stray byte"))
+            QVERIFY2(import.err.contains("line 2 is not valid UTF-8"), qPrintable(import.err));
+    }
+
+    void importRefusesNamesLongerThanTheBound()
+    {
+        writeFile("names.txt", QString("علي\n" + QString(101, QChar(0x0628)) + "\nسارة\n").toUtf8());
+        const Result import = admin({"--db", db(), "import-names", m_docs->filePath("names.txt"), "--level", "3",
+                                     "--section", "B", "--shift", "صباحي"});
+        QCOMPARE(import.code, 1);
+        QVERIFY2(import.err.contains("up to 100 characters; line 2 is longer"), qPrintable(import.err));
+        QVERIFY(admin({"--db", db(), "check"}).out.contains("student: 30"));
+    }
+
+    // A refusal opens nothing: an old live file is not upgraded, and a chosen file that SQLite would
+    // take for the live file's journal is not played back or deleted.
+    void refusedRestoreLeavesTheFolderByteForByte_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("named like the journal") << "journal" << "named like a file of the database";
+        QTest::newRow("broken references") << "broken" << "2 rows that refer to rows that do not exist: pay (2)";
+        QTest::newRow("not a database") << "text" << "Nothing was changed";
+    }
+
+    void refusedRestoreLeavesTheFolderByteForByte()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, said);
+        const QString folder = m_docs->filePath("live");
+        const QString live = folder + "/calvetra.db";
+        QVERIFY(QDir().mkpath(folder));
+        calvetra::test::fixtures::buildVersion1(live);
+        QString chosen = m_docs->filePath("chosen.db");
+        if (source == QLatin1String("journal")) {
+            chosen = live + "-journal";
+            QVERIFY(QFile::copy(db(), chosen));
+        } else if (source == QLatin1String("broken")) {
+            QVERIFY(QFile::copy(db(), chosen));
+            SQLite::Database sqlite(chosen.toStdString(), SQLite::OPEN_READWRITE);
+            sqlite.exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                        "(9999, 1, 5, 'د.ع', 'نقداً', '2024'), (9998, 1, 5, 'د.ع', 'نقداً', '2024')");
+        } else {
+            writeFile("chosen.db", "علي\nسارة\n");
+        }
+        auto snapshot = [&] {
+            QMap<QString, QByteArray> files;
+            for (const QString &dir : {folder, m_docs->path()}) {
+                for (const QFileInfo &info : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+                    QFile file(info.absoluteFilePath());
+                    if (file.open(QIODevice::ReadOnly))
+                        files.insert(info.absoluteFilePath(), file.readAll());
+                }
+            }
+            return files;
+        };
+        const auto before = snapshot();
+        const Result restore = admin({"--db", live, "restore", chosen});
+        QCOMPARE(restore.code, 1);
+        QVERIFY2(restore.err.contains(said), qPrintable(restore.err));
+        QVERIFY(restore.err.contains("Nothing was changed") || restore.err.contains("nothing was changed"));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(!QDir(folder).exists("safety"));
+
+        if (source == QLatin1String("broken")) {
+            // With the second word the data comes back, and its log says so.
+            const Result allowed = admin({"--db", live, "restore", chosen, "--allow-broken-references"});
+            QCOMPARE(allowed.code, 0);
+            QVERIFY2(allowed.out.contains("Restored with 2 rows"), qPrintable(allowed.out));
+            const Result log = admin({"--db", live, "log", "--kind", "restore"});
+            QVERIFY2(log.out.contains("\"broken_references_allowed\":true"), qPrintable(log.out));
+        }
     }
 
     void exportKeepsToItsFolderAndDisarmsFormulas()

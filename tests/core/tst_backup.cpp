@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <limits>
 #include <stdexcept>
 
 using namespace calvetra;
@@ -328,6 +329,8 @@ private slots:
             break;
         }
         const QByteArray before = liveBytes();
+        // Open, as the program holds it; a refusal leaves the connection as it was.
+        DatabaseManager::instance().database();
 
         const BackupOutcome outcome = BackupService().restore(chosen);
         QCOMPARE(outcome.status, status);
@@ -368,13 +371,16 @@ private slots:
     void restoreThatFailsAfterTheCopyPutsTheOldFileBack_data()
     {
         QTest::addColumn<bool>("hookThrows");
-        QTest::newRow("fault between copy and open") << true;
-        QTest::newRow("upgrade fails on open") << false;
+        QTest::addColumn<BackupStatus>("status");
+        QTest::newRow("fault between copy and open") << true << BackupStatus::RolledBack;
+        // The private copy is upgraded before anything is replaced: nothing to put back.
+        QTest::newRow("upgrade fails") << false << BackupStatus::InvalidFile;
     }
 
     void restoreThatFailsAfterTheCopyPutsTheOldFileBack()
     {
         QFETCH(bool, hookThrows);
+        QFETCH(BackupStatus, status);
         test::TestDocuments docs;
         QString chosen;
         setUpInstitute(docs, &chosen);
@@ -386,6 +392,7 @@ private slots:
                 .exec("ALTER TABLE teachers ADD COLUMN phone TEXT");
         }
         const QByteArray before = liveBytes();
+        DatabaseManager::instance().database();
 
         BackupService service;
         bool newFileWasInPlace = false;
@@ -397,8 +404,10 @@ private slots:
                 throw std::runtime_error("disk went away");
         });
         const BackupOutcome outcome = service.restore(chosen);
-        QCOMPARE(outcome.status, BackupStatus::RolledBack);
-        QVERIFY(newFileWasInPlace);
+        QCOMPARE(outcome.status, status);
+        QCOMPARE(newFileWasInPlace, hookThrows);
+        // Only an attempt that replaced the data keeps the copy it was undone from.
+        QCOMPARE(BackupService::safetyCopies().size(), hookThrows ? 1 : 0);
         QVERIFY(DatabaseManager::instance().isOpen());
         QCOMPARE(liveStudentNames(), QStringList({"الحالي"}));
         QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد الحالي"));
@@ -416,7 +425,7 @@ private slots:
         QTest::addColumn<BackupStatus>("status");
         QTest::addColumn<QString>("detail");
         QTest::newRow("newer version") << Source::Newer << BackupStatus::InvalidFile << "newer version";
-        QTest::newRow("broken foreign keys") << Source::BrokenKeys << BackupStatus::InvalidFile << "2 rows refer";
+        QTest::newRow("broken foreign keys") << Source::BrokenKeys << BackupStatus::BrokenReferences << "2 rows refer";
         QTest::newRow("a file with its own log") << Source::OwnLog << BackupStatus::Done << "";
         QTest::newRow("named like the database's journal")
             << Source::JournalNamed << BackupStatus::InvalidFile << "named like a file of the database";
@@ -465,6 +474,103 @@ private slots:
             QCOMPARE(liveStudentNames(), QStringList({"نسخة", "من السجل 1", "من السجل 2"}));
         else
             QCOMPARE(liveStudentNames(), namesBefore);
+    }
+
+    void previewNamesWhatTheFileHolds()
+    {
+        test::TestDocuments docs;
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        SQLite::Database(chosen.toStdString(), SQLite::OPEN_READWRITE)
+            .exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                  "(9999, 1, 5, 'د.ع', 'نقداً', '2024')");
+        const QByteArray liveBefore = liveBytes();
+        DatabaseManager::instance().database();
+        const RestorePreview preview = BackupService::previewRestore(chosen);
+        QCOMPARE(preview.check.status, BackupStatus::BrokenReferences);
+        QCOMPARE(preview.students, 1);
+        QCOMPARE(preview.payments, 1);
+        QCOMPARE(preview.fileTime, QFileInfo(chosen).lastModified());
+        QCOMPARE(brokenRows(preview.check.broken), 1);
+        QCOMPARE(preview.check.broken.first().table, QStringLiteral("pay"));
+        QVERIFY(describeBroken(preview.check.broken).contains(QStringLiteral("pay (1)")));
+        QVERIFY(BackupService::safetyCopies().isEmpty());
+        QCOMPARE(liveBytes(), liveBefore);
+    }
+
+    // The restored data arrives with its record, in one transaction of the file; a restore that
+    // fails before that changes nothing and keeps no safety copy.
+    void restoredDataComesWithItsRecord_data()
+    {
+        QTest::addColumn<bool>("allowBroken");
+        QTest::addColumn<bool>("failAfterRecord");
+        QTest::newRow("a sound backup") << false << false;
+        QTest::newRow("broken references allowed") << true << false;
+        QTest::newRow("a fault after the record, before the data is in place") << false << true;
+    }
+
+    void restoredDataComesWithItsRecord()
+    {
+        QFETCH(bool, allowBroken);
+        QFETCH(bool, failAfterRecord);
+        test::TestDocuments docs;
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        if (allowBroken)
+            SQLite::Database(chosen.toStdString(), SQLite::OPEN_READWRITE)
+                .exec("INSERT INTO attendance (time, year, user, course) VALUES ('10:00:00', '2024', 9999, 9999)");
+        const QByteArray chosenBefore = bytesOf(chosen);
+        const QByteArray liveBefore = liveBytes();
+        BackupService service;
+        service.setStepHook([&](BackupService::Step step) {
+            if (failAfterRecord && step == BackupService::Step::Recorded)
+                throw std::runtime_error("power cut");
+        });
+        const BackupOutcome outcome = service.restore(chosen, allowBroken);
+        QCOMPARE(bytesOf(chosen), chosenBefore);
+        if (failAfterRecord) {
+            QCOMPARE(outcome.status, BackupStatus::InvalidFile);
+            QCOMPARE(liveBytes(), liveBefore);
+            QVERIFY(BackupService::safetyCopies().isEmpty());
+            return;
+        }
+        QCOMPARE(outcome.status, BackupStatus::Done);
+        QCOMPARE(liveStudentNames(), QStringList({"نسخة"}));
+        SQLite::Statement last(DatabaseManager::instance().database(),
+                               "SELECT kind, description, new_values FROM audit_log ORDER BY id DESC LIMIT 1");
+        QVERIFY(last.executeStep());
+        QCOMPARE(last.getColumn(0).getString(), std::string("restore"));
+        const QString values = QString::fromStdString(last.getColumn(2).getString());
+        QCOMPARE(values.contains(QStringLiteral("\"broken_references_allowed\":true")), allowBroken);
+        QCOMPARE(QString::fromStdString(last.getColumn(1).getString()).contains(QStringLiteral("المراجع المكسورة")),
+                 allowBroken);
+    }
+
+    // A nearly full disk: refused with the figures before anything is written.
+    void restoreNeedsRoomForTheFileAndTheSafetyCopy()
+    {
+        test::TestDocuments docs;
+        QString chosen;
+        setUpInstitute(docs, &chosen);
+        const QByteArray liveBefore = liveBytes();
+        const QStringList tempBefore = QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        DatabaseManager::instance().database();
+        BackupService service;
+        qint64 free = 1024 * 1024;
+        service.setFreeSpaceProbe([&](const QString &) { return free; });
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const BackupOutcome outcome = service.restore(chosen);
+            QCOMPARE(outcome.status, BackupStatus::NoSpace);
+            QCOMPARE(outcome.freeBytes, free);
+            QVERIFY(outcome.neededBytes > QFileInfo(chosen).size() + BackupService::kSpaceMargin);
+            QVERIFY(DatabaseManager::instance().isOpen());
+        }
+        QVERIFY(BackupService::safetyCopies().isEmpty());
+        QCOMPARE(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), tempBefore);
+        QCOMPARE(liveBytes(), liveBefore);
+        free = std::numeric_limits<qint64>::max();
+        DatabaseManager::instance().database();
+        QCOMPARE(service.restore(chosen).status, BackupStatus::Done);
     }
 
     void copiesHoldCommitsStillInTheLog()

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "db/DatabaseLock.h"
+#include "db/ProgramLock.h"
 #include "db/DatabaseManager.h"
 #include "db/OpenProblem.h"
 #include "levels/listOffline.h"
@@ -363,10 +364,19 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<OpenProblem>("problem");
-        QTest::newRow("newer program") << "PRAGMA user_version = 7" << OpenProblem::Newer;
+        QTest::newRow("newer version of this program")
+            << "CREATE TABLE student (x); CREATE TABLE classes (x); CREATE TABLE courses (x); "
+               "CREATE TABLE attendance (x); CREATE TABLE pay (x); PRAGMA user_version = 7"
+            << OpenProblem::Newer;
+        QTest::newRow("another program's file with version 7")
+            << "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); PRAGMA user_version = 7"
+            << OpenProblem::Foreign;
+        QTest::newRow("an empty file with version 7") << "PRAGMA user_version = 7" << OpenProblem::Foreign;
         QTest::newRow("another program's tables")
             << "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)" << OpenProblem::Foreign;
         QTest::newRow("not a database") << "" << OpenProblem::NotADatabase;
+        QTest::newRow("a folder in its place") << "folder" << OpenProblem::NotAFile;
+        QTest::newRow("another copy of the program holds it") << "program" << OpenProblem::OpenElsewhere;
     }
 
     void filesThatAreNotAnInstituteAreRefusedUntouched()
@@ -374,10 +384,18 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(OpenProblem, problem);
         QDir().mkpath(QFileInfo(m_docs->databaseFile()).absolutePath());
+        ProgramLock otherProgram;
         if (setup.isEmpty()) {
             QFile file(m_docs->databaseFile());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, 'x'));
+        } else if (setup == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(m_docs->databaseFile()));
+        } else if (setup == QLatin1String("program")) {
+            DatabaseManager::instance().database();
+            DatabaseManager::instance().close();
+            QVERIFY(otherProgram.tryLock(m_docs->databaseFile()));
+            DatabaseManager::instance().setHoldsLock(true);
         } else {
             SQLite::Database(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
                 .exec(setup.toStdString());
@@ -385,12 +403,17 @@ private slots:
         const QByteArray before = fileBytes(m_docs->databaseFile());
         try {
             DatabaseManager::instance().database();
+            DatabaseManager::instance().setHoldsLock(false);
             QFAIL("the file was opened");
         } catch (const std::exception &error) {
+            DatabaseManager::instance().setHoldsLock(false);
             QCOMPARE(openProblemOf(error), problem);
             QVERIFY(!openProblemText(problem).isEmpty());
         }
         QVERIFY(!DatabaseManager::instance().isOpen());
+        // Each says what happened, not that another program uses the file.
+        if (problem != OpenProblem::OpenElsewhere)
+            QVERIFY(openProblemText(problem) != openProblemText(OpenProblem::Locked));
         QCOMPARE(fileBytes(m_docs->databaseFile()), before);
     }
 
@@ -507,6 +530,11 @@ private slots:
         DatabaseLock writer;
         QVERIFY(!writer.tryLock(otherName, DatabaseLock::Mode::Exclusive));
         QVERIFY(!writer.tryLock(m_docs->databaseFile(), DatabaseLock::Mode::Exclusive));
+        // A second program is refused whatever it was started as; a transaction of rows goes beside it.
+        ProgramLock secondProgram;
+        QVERIFY(!secondProgram.tryLock(otherName));
+        QVERIFY(writer.tryLock(otherName, DatabaseLock::Mode::Shared));
+        writer.release();
 #ifdef Q_OS_WIN
         // Windows names one file in capitals, with backslashes, or as a long path just the same.
         const QString native = QDir::toNativeSeparators(m_docs->databaseFile());

@@ -1,3 +1,4 @@
+#include "RunProgram.h"
 #include "TestSupport.h"
 
 #include "app/SingleInstance.h"
@@ -55,12 +56,8 @@ private slots:
 
     void secondProgramExitsWithoutTouchingTheDatabase()
     {
-#ifdef Q_OS_WIN
-        const QString program = qEnvironmentVariable("CALVETRA_BIN_DIR") + QStringLiteral("/calvetra.exe");
-#else
-        const QString program = qEnvironmentVariable("CALVETRA_BIN_DIR") + QStringLiteral("/calvetra");
-#endif
-        if (!QFile::exists(program))
+        const QString program = test::builtProgram(QStringLiteral("calvetra"));
+        if (program.isEmpty())
             QSKIP("the program is not built next to the tests");
         const QString key = uniqueKey();
         SingleInstance first(key);
@@ -68,11 +65,7 @@ private slots:
         QSignalSpy activated(&first, &SingleInstance::activated);
 
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CALVETRA_INSTANCE_ID", key);
-        env.insert("HOME", home.path());
-        env.insert("XDG_DOCUMENTS_DIR", home.path() + "/Documents");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const QProcessEnvironment env = test::programEnvironment(home.path(), key);
         QProcess second;
         second.setProcessEnvironment(env);
         QSignalSpy finished(&second, &QProcess::finished);

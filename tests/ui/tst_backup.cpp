@@ -2,6 +2,8 @@
 #include "app/Paths.h"
 #include "backup/Backup.h"
 #include "backup/BackupService.h"
+#include "backup/DamageBanner.h"
+#include "backup/DamageWarning.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -96,6 +99,27 @@ void addInstitute(const QString &student, const QString &title)
     setting.exec();
 }
 
+// Every text of a dialog, joined.
+QString dialogText(QDialog *dialog)
+{
+    QStringList texts;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+// A backup of "نسخة" / "معهد النسخة", made before the live file changed to "الحالي" / "معهد الحالي".
+// Empty when the backup failed.
+QString backupThenChange(const test::TestDocuments &docs)
+{
+    addInstitute(QStringLiteral("نسخة"), QStringLiteral("معهد النسخة"));
+    const QString backup = docs.filePath(QStringLiteral("backup.db"));
+    if (!BackupService().backupTo(backup).ok())
+        return {};
+    addInstitute(QStringLiteral("الحالي"), QStringLiteral("معهد الحالي"));
+    return backup;
+}
+
 QString liveStudent()
 {
     return QString::fromStdString(
@@ -122,6 +146,7 @@ private slots:
         setDialogHook({});
         Backup::setRestartAction({});
         providers::resetAll();
+        DamageWarning::instance().clear();
     }
 
     void pageShowsEveryTextRightToLeft()
@@ -245,6 +270,8 @@ private slots:
         Frame frame;
         Backup::checkInBackground(&frame.window);
         QTRY_VERIFY(popupText().startsWith(QStringLiteral("ملف قاعدة البيانات تالف")));
+        // The banner keeps saying it after the popup is gone.
+        QVERIFY(DamageWarning::instance().active());
         QVERIFY(popupText().contains(QStringLiteral("النسخة الاحتياطية")));
 
         const QString destination = docs.filePath(QStringLiteral("backup.db"));
@@ -278,10 +305,8 @@ private slots:
         test::TestDocuments docs;
         TempFolder temp;
         AppSettings::reset();
-        addInstitute(QStringLiteral("نسخة"), QStringLiteral("معهد النسخة"));
-        const QString backup = docs.filePath(QStringLiteral("backup.db"));
-        QVERIFY(BackupService().backupTo(backup).ok());
-        addInstitute(QStringLiteral("الحالي"), QStringLiteral("معهد الحالي"));
+        const QString backup = backupThenChange(docs);
+        QVERIFY(!backup.isEmpty());
         const QString text = docs.filePath(QStringLiteral("names.txt"));
         {
             QFile file(text);
@@ -299,15 +324,119 @@ private slots:
         FileDialogs::setScript([&](FileDialogs::Kind kind, const QString &, const QString &) {
             return kind == FileDialogs::Kind::Open ? chosen : QString();
         });
+        QStringList questions;
+        setDialogHook([&](QDialog *dialog) {
+            questions << dialogText(dialog);
+            qobject_cast<ConfirmationDialog *>(dialog)->confirmButton()->click();
+        });
         QTest::mouseClick(frame.button("restoreButton"), Qt::LeftButton);
 
         QCOMPARE(popupText(), message);
         QCOMPARE(restarts, restored ? 1 : 0);
-        QCOMPARE(frame.notice(), restored ? QStringLiteral("تم استعادة النسخة الاحتياطية بنجاح") : QString());
+        // Asked first, naming the file's date, its students and payments and the safety copy.
+        QCOMPARE(questions.size(), restored ? 1 : 0);
+        if (restored) {
+            const QString question = questions.first();
+            QVERIFY2(question.contains(QFileInfo(backup).lastModified().toString("yyyy-MM-dd HH:mm")),
+                     qPrintable(question));
+            QVERIFY(question.contains(QStringLiteral("عدد الطلاب: \u20661\u2069")));
+            QVERIFY(question.contains(QStringLiteral("عدد الدفعات: \u20660\u2069")));
+            QVERIFY(question.contains(QStringLiteral("نسخة أمان")));
+            // Afterwards, where the previous data went.
+            QVERIFY(frame.notice().startsWith(QStringLiteral("تم استعادة النسخة الاحتياطية بنجاح\n")));
+            QVERIFY2(frame.notice().contains(QDir::toNativeSeparators(BackupService::safetyCopies().first())),
+                     qPrintable(frame.notice()));
+        } else {
+            QVERIFY(frame.notice().isEmpty());
+        }
         QVERIFY(DatabaseManager::instance().isOpen());
         QCOMPARE(liveStudent(), restored ? QStringLiteral("نسخة") : QStringLiteral("الحالي"));
         if (restored)
             QCOMPARE(AppSettings::current().titleApp, QStringLiteral("معهد النسخة"));
+    }
+
+    // A backup with broken references: refused unless the user says so a second time.
+    void brokenReferencesAskASecondTime_data()
+    {
+        QTest::addColumn<int>("confirmations");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("the second question declined") << 1 << false;
+        QTest::newRow("both confirmed") << 2 << true;
+    }
+
+    void brokenReferencesAskASecondTime()
+    {
+        QFETCH(int, confirmations);
+        QFETCH(bool, restored);
+        test::TestDocuments docs;
+        TempFolder temp;
+        const QString backup = backupThenChange(docs);
+        QVERIFY(!backup.isEmpty());
+        SQLite::Database(backup.toStdString(), SQLite::OPEN_READWRITE)
+            .exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
+                  "(9999, 1, 5, 'د.ع', 'نقداً', '2024'), (9998, 1, 5, 'د.ع', 'نقداً', '2024')");
+
+        Frame frame;
+        int restarts = 0;
+        Backup::setRestartAction([&] { ++restarts; });
+        FileDialogs::setScript([&](FileDialogs::Kind, const QString &, const QString &) { return backup; });
+        QStringList questions;
+        setDialogHook([&](QDialog *dialog) {
+            questions << dialogText(dialog);
+            auto *confirm = qobject_cast<ConfirmationDialog *>(dialog);
+            if (questions.size() <= confirmations)
+                confirm->confirmButton()->click();
+            else
+                confirm->cancelButton()->click();
+        });
+        QTest::mouseClick(frame.button("restoreButton"), Qt::LeftButton);
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions.at(1).contains(QStringLiteral("\u20662\u2069 من السجلات")), qPrintable(questions.at(1)));
+        QVERIFY(questions.at(1).contains(QStringLiteral("\u2066pay (2)\u2069")));
+        QCOMPARE(restarts, restored ? 1 : 0);
+        QCOMPARE(liveStudent(), restored ? QStringLiteral("نسخة") : QStringLiteral("الحالي"));
+        QCOMPARE(BackupService::safetyCopies().size(), restored ? 1 : 0);
+    }
+
+    // The warning stays above every screen until a restore replaced the damaged file.
+    void damageBannerStaysUntilARestore()
+    {
+        test::TestDocuments docs;
+        TempFolder temp;
+        const QString backup = backupThenChange(docs);
+        QVERIFY(!backup.isEmpty());
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *banner = new DamageBanner(&window);
+        layout->addWidget(banner);
+        auto *navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        auto *page = new Backup;
+        navigator->replaceAll(page);
+        window.resize(900, 760);
+        window.show();
+        int opened = 0;
+        DamageBanner::setOpenBackupAction([&] { ++opened; });
+        QVERIFY(!banner->isVisible());
+
+        DamageWarning::instance().report(QStringLiteral("database disk image is malformed"));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->findChild<QLabel *>(QStringLiteral("damageText"))->text(), DamageBanner::text());
+        // Another screen on top: the warning is still there.
+        SlideRightRoute(new QWidget);
+        QVERIFY(banner->isVisible());
+        QTest::mouseClick(banner->findChild<QPushButton *>(QStringLiteral("damageOpenBackup")), Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        navigator->pop();
+        QVERIFY(banner->isVisible());
+
+        FileDialogs::setScript([&](FileDialogs::Kind, const QString &, const QString &) { return backup; });
+        setDialogHook([](QDialog *dialog) { qobject_cast<ConfirmationDialog *>(dialog)->confirmButton()->click(); });
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("restoreButton")), Qt::LeftButton);
+        QVERIFY(!banner->isVisible());
+        QVERIFY(!DamageWarning::instance().active());
+        DamageBanner::setOpenBackupAction({});
     }
 
     void wipeStartsOnlyOnALongPress()
@@ -360,10 +489,8 @@ private slots:
         QFETCH(bool, startOver);
         test::TestDocuments docs;
         TempFolder temp;
-        addInstitute(QStringLiteral("نسخة"), QStringLiteral("معهد النسخة"));
-        const QString backup = docs.filePath(QStringLiteral("backup.db"));
-        QVERIFY(BackupService().backupTo(backup).ok());
-        addInstitute(QStringLiteral("الحالي"), QStringLiteral("معهد الحالي"));
+        const QString backup = backupThenChange(docs);
+        QVERIFY(!backup.isEmpty());
         if (action == QLatin1String("failing wipe")) {
             QFile blocker(Paths::safetyDir());
             QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -381,6 +508,7 @@ private slots:
             int restarts = 0;
             Backup::setRestartAction([&] { ++restarts; });
             FileDialogs::setScript([&](FileDialogs::Kind, const QString &, const QString &) { return backup; });
+            setDialogHook([](QDialog *dialog) { qobject_cast<ConfirmationDialog *>(dialog)->confirmButton()->click(); });
             QTest::mouseClick(frame.button("restoreButton"), Qt::LeftButton);
             QCOMPARE(restarts, 1);
         } else {

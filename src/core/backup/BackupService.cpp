@@ -3,9 +3,11 @@
 #include "app/Clock.h"
 #include "app/Paths.h"
 #include "audit/AuditTrail.h"
+#include "backup/DamageWarning.h"
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
 #include "state/Providers.h"
+#include "text/Bidi.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QMap>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <SQLiteCpp/Backup.h>
@@ -146,9 +150,8 @@ void copyPages(SQLite::Database &from, SQLite::Database &to, const QString &sour
     }
 }
 
-// What is wrong with a database for this program, or nothing. `strict` adds the checks a file must
-// pass before it replaces the institute's data.
-QString problemOf(SQLite::Database &db, bool strict)
+// What is wrong with a database for this program, or nothing.
+QString problemOf(SQLite::Database &db)
 {
     QStringList damage;
     SQLite::Statement check(db, "PRAGMA quick_check(5)");
@@ -172,17 +175,20 @@ QString problemOf(SQLite::Database &db, bool strict)
         if (!tables.contains(QLatin1String(table)))
             return QStringLiteral("no table ") + QLatin1String(table);
     }
-    if (strict) {
-        // One line per broken reference; a row with two counts once.
-        SQLite::Statement keys(db, "PRAGMA foreign_key_check");
-        QSet<QString> rows;
-        while (keys.executeStep())
-            rows.insert(QString::fromUtf8(keys.getColumn(0).getText()) + QLatin1Char(' ') +
-                        QString::number(keys.getColumn(1).getInt64()));
-        if (!rows.isEmpty())
-            return QStringLiteral("%1 rows refer to rows that do not exist (broken foreign keys)").arg(rows.size());
-    }
     return {};
+}
+
+// The rows that refer to rows that do not exist, per table; a row with two such references counts once.
+QList<BrokenReference> brokenReferencesOf(SQLite::Database &db)
+{
+    SQLite::Statement keys(db, "PRAGMA foreign_key_check");
+    QMap<QString, QSet<qint64>> rows;
+    while (keys.executeStep())
+        rows[QString::fromUtf8(keys.getColumn(0).getText())].insert(keys.getColumn(1).getInt64());
+    QList<BrokenReference> broken;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        broken.append({it.key(), int(it.value().size())});
+    return broken;
 }
 
 void syncFile(const QString &file)
@@ -268,7 +274,7 @@ void writeCopy(SQLite::Database &from, const QString &source, const QByteArray &
             QString problem;
             try {
                 SQLite::Database check(partial.toStdString(), SQLite::OPEN_READONLY);
-                problem = problemOf(check, false);
+                problem = problemOf(check);
             } catch (const SQLite::Exception &error) {
                 problem = QStringLiteral("damaged: ") + describe(error);
             }
@@ -363,16 +369,35 @@ void stage(const QString &file, const QString &staged)
     db.exec("PRAGMA journal_mode = DELETE");
 }
 
-// The staged copy's problem for a restore, or nothing.
-QString stagedProblem(const QString &file, const QString &staged)
+// The staged copy checked for a restore: Done, InvalidFile or BrokenReferences.
+BackupOutcome stagedCheck(const QString &file, const QString &staged)
 {
     try {
         stage(file, staged);
         SQLite::Database db(staged.toStdString(), SQLite::OPEN_READONLY);
-        return problemOf(db, true);
+        const QString problem = problemOf(db);
+        if (!problem.isEmpty())
+            return {BackupStatus::InvalidFile, problem, {}};
+        BackupOutcome outcome;
+        outcome.broken = brokenReferencesOf(db);
+        if (!outcome.broken.isEmpty()) {
+            outcome.status = BackupStatus::BrokenReferences;
+            outcome.detail = QStringLiteral("%1 rows refer to rows that do not exist (broken foreign keys): %2")
+                                 .arg(brokenRows(outcome.broken))
+                                 .arg(describeBroken(outcome.broken));
+        }
+        return outcome;
     } catch (const std::exception &error) {
-        return describe(error);
+        return {BackupStatus::InvalidFile, describe(error), {}};
     }
+}
+
+qint64 sizeWithLog(const QString &file)
+{
+    qint64 size = QFileInfo(file).size();
+    for (const char *suffix : {"-wal", "-journal"})
+        size += QFileInfo(file + QLatin1String(suffix)).size();
+    return size;
 }
 
 void reopen()
@@ -615,61 +640,207 @@ BackupOutcome BackupService::backupTo(const QString &destination)
 BackupOutcome BackupService::checkBackupFile(const QString &file)
 {
     QTemporaryDir staging(stagingTemplate(QStringLiteral("check")));
-    const QString problem = stagedProblem(file, staging.filePath(QStringLiteral("chosen.db")));
-    if (problem.isEmpty())
-        return {BackupStatus::Done, {}, {}};
-    log(QStringLiteral("Not a backup of this program: %1: %2").arg(file, problem));
-    return {BackupStatus::InvalidFile, problem, {}};
+    const BackupOutcome outcome = stagedCheck(file, staging.filePath(QStringLiteral("chosen.db")));
+    if (!outcome.ok())
+        log(QStringLiteral("Not a backup of this program: %1: %2").arg(file, outcome.detail));
+    return outcome;
 }
 
-BackupOutcome BackupService::restore(const QString &file)
+namespace {
+
+// The database in use, or a file SQLite would take for one of its own beside it.
+BackupOutcome refuseLiveFile(const QString &file)
 {
-    if (file.isEmpty())
-        return {BackupStatus::Cancelled, {}, {}};
-    ReopenAtExit reopenAtExit;
-    const QString live = Paths::databaseFile();
-    if (sameFile(file, live))
+    if (sameFile(file, Paths::databaseFile()))
         return {BackupStatus::SameAsLive, QStringLiteral("the chosen file is the database in use"), {}};
-    // SQLite takes a file of that name for the database's own journal and would write over it.
-    if (isLiveFileOrSidecar(file))
+    if (BackupService::isLiveFileOrSidecar(file))
         return {BackupStatus::InvalidFile,
                 QStringLiteral("%1 is named like a file of the database in use; copy it under another name and "
                                "restore the copy")
                     .arg(file),
                 {}};
+    return {};
+}
+
+} // namespace
+
+QString describeBroken(const QList<BrokenReference> &broken)
+{
+    QStringList parts;
+    for (const BrokenReference &each : broken)
+        parts << QStringLiteral("\u2066%1 (%2)\u2069").arg(each.table).arg(each.rows);
+    return parts.join(QStringLiteral("، "));
+}
+
+int brokenRows(const QList<BrokenReference> &broken)
+{
+    int rows = 0;
+    for (const BrokenReference &each : broken)
+        rows += each.rows;
+    return rows;
+}
+
+RestorePreview BackupService::previewRestore(const QString &file)
+{
+    RestorePreview preview;
+    preview.check = refuseLiveFile(file);
+    if (preview.check.status != BackupStatus::Done)
+        return preview;
+    QTemporaryDir staging(stagingTemplate(QStringLiteral("check")));
+    const QString staged = staging.filePath(QStringLiteral("chosen.db"));
+    preview.check = stagedCheck(file, staged);
+    preview.fileTime = QFileInfo(file).lastModified();
+    if (preview.check.status != BackupStatus::Done && preview.check.status != BackupStatus::BrokenReferences)
+        return preview;
+    try {
+        SQLite::Database db(staged.toStdString(), SQLite::OPEN_READONLY);
+        preview.students = db.execAndGet("SELECT COUNT(*) FROM student").getInt64();
+        preview.payments = db.execAndGet("SELECT COUNT(*) FROM pay").getInt64();
+    } catch (const std::exception &error) {
+        preview.check = {BackupStatus::InvalidFile, describe(error), {}};
+    }
+    return preview;
+}
+
+BackupOutcome BackupService::checkSpace(const QString &file, bool hadData) const
+{
+    const QString live = Paths::databaseFile();
+    const qint64 chosen = sizeWithLog(file);
+    const qint64 current = hadData ? sizeWithLog(live) : 0;
+    // The private copy of the chosen file, the safety copy, and in the database's folder the new
+    // pages with the journal of the old ones.
+    const QList<std::pair<QString, qint64>> writes = {
+        {Paths::tempDir(), chosen},
+        {Paths::safetyDir(), current},
+        {QFileInfo(live).absolutePath(), current + qMax<qint64>(0, chosen - current)},
+    };
+    QMap<QString, std::pair<qint64, QString>> perVolume; // root → bytes, a folder on it
+    for (const auto &[folder, bytes] : writes) {
+        QString existing = folder;
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+            existing = QFileInfo(existing).absolutePath();
+        const QString root = QStorageInfo(existing).rootPath();
+        perVolume[root].first += bytes;
+        perVolume[root].second = existing;
+    }
+    for (auto it = perVolume.cbegin(); it != perVolume.cend(); ++it) {
+        const qint64 needed = it.value().first + kSpaceMargin;
+        const QString folder = it.value().second;
+        const qint64 free = m_freeSpace ? m_freeSpace(folder) : QStorageInfo(folder).bytesAvailable();
+        if (free >= 0 && free < needed) {
+            BackupOutcome outcome{BackupStatus::NoSpace,
+                                  QStringLiteral("the restore needs %1 bytes on the volume of %2 and %3 are free")
+                                      .arg(needed)
+                                      .arg(folder)
+                                      .arg(free),
+                                  {}};
+            outcome.neededBytes = needed;
+            outcome.freeBytes = free;
+            return outcome;
+        }
+    }
+    return {};
+}
+
+BackupOutcome BackupService::restore(const QString &file, bool allowBrokenReferences)
+{
+    if (file.isEmpty())
+        return {BackupStatus::Cancelled, {}, {}};
+    const QString live = Paths::databaseFile();
+    // Every refusal below comes before the database is closed or opened: a refused restore touches
+    // no file, not even by opening the database (an older file would be upgraded, and SQLite would
+    // take a file named like its journal for one).
+    if (BackupOutcome refused = refuseLiveFile(file); !refused.ok())
+        return refused;
+    const bool hadData = QFileInfo(live).size() > 0;
+    if (BackupOutcome space = checkSpace(file, hadData); !space.ok()) {
+        log(QStringLiteral("Restore refused: ") + space.detail);
+        return space;
+    }
 
     QTemporaryDir staging(stagingTemplate(QStringLiteral("restore")));
     const QString staged = staging.filePath(QStringLiteral("chosen.db"));
-    const QString problem = stagedProblem(file, staged);
-    if (!problem.isEmpty()) {
-        log(QStringLiteral("Not a backup of this program: %1: %2").arg(file, problem));
-        return {BackupStatus::InvalidFile, problem, {}};
+    BackupOutcome checked = stagedCheck(file, staged);
+    if (checked.status == BackupStatus::BrokenReferences && allowBrokenReferences)
+        checked.status = BackupStatus::Done;
+    if (!checked.ok()) {
+        log(QStringLiteral("Not a backup of this program: %1: %2").arg(file, checked.detail));
+        return checked;
     }
 
     DatabaseManager &manager = DatabaseManager::instance();
+    const bool wasOpen = manager.isOpen();
     manager.close();
+    // From here on the program's connection is given back however the work ends (where it had one).
+    struct Reopen
+    {
+        bool wanted;
+        ~Reopen()
+        {
+            if (wanted)
+                reopen();
+        }
+    } reopenAtExit{wasOpen};
     if (!QDir().mkpath(QFileInfo(live).absolutePath()))
         return {BackupStatus::WriteFailed, QStringLiteral("cannot create %1").arg(QFileInfo(live).absolutePath()), {}};
     QString safety;
-    const bool hadData = QFileInfo(live).size() > 0;
     if (hadData) {
         const BackupOutcome kept = keepSafetyCopy(QStringLiteral("before-restore"), file);
         if (!kept.ok())
             return {BackupStatus::SafetyCopyFailed, kept.detail, {}};
         safety = kept.path;
     }
+    // An attempt that changed nothing leaves no copy behind: failed attempts must not fill the disk.
+    auto nothingChanged = [&](BackupStatus status, const QString &reason) {
+        log(QStringLiteral("Restore failed, nothing was changed: ") + reason);
+        if (!safety.isEmpty())
+            QFile::remove(safety);
+        BackupOutcome outcome{status, reason, {}};
+        outcome.broken = checked.broken;
+        return outcome;
+    };
+
+    // The private copy is upgraded and receives its record before it replaces anything, so the
+    // restored data and its record arrive in the same transaction of the database file.
+    try {
+        const std::unique_ptr<SQLite::Database> copy = manager.openFile(staged);
+        QJsonObject values{{QStringLiteral("file"), QFileInfo(file).fileName()},
+                           {QStringLiteral("safety_copy"), QFileInfo(safety).fileName()}};
+        QString description = safety.isEmpty() ? QStringLiteral("استعادة البيانات من %1").arg(isolated(file))
+                                               : QStringLiteral("استعادة البيانات من %1، البيانات السابقة محفوظة في %2")
+                                                     .arg(isolated(file), isolated(safety));
+        if (!checked.broken.isEmpty()) {
+            values.insert(QStringLiteral("broken_references_allowed"), true);
+            values.insert(QStringLiteral("broken_references"), brokenRows(checked.broken));
+            QJsonObject tables;
+            for (const BrokenReference &each : checked.broken)
+                tables.insert(each.table, each.rows);
+            values.insert(QStringLiteral("broken_reference_tables"), tables);
+            description += QStringLiteral("، مع قبول %1 من المراجع المكسورة بعد تأكيد ثانٍ")
+                               .arg(isolateLtr(QString::number(brokenRows(checked.broken))));
+        }
+        audit::RecordedWrite write(*copy);
+        audit::append(*copy, {audit::Kind::Restored, {}, std::nullopt, description, {}, values});
+        write.commit();
+        step(Step::Recorded);
+    } catch (const std::exception &error) {
+        const auto *sqlite = dynamic_cast<const SQLite::Exception *>(&error);
+        const bool full = sqlite && sqlite->getErrorCode() == SQLITE_FULL;
+        return nothingChanged(full ? BackupStatus::NoSpace : BackupStatus::InvalidFile, describe(error));
+    }
 
     try {
         putInPlace(staged, live, safety);
+    } catch (const std::exception &error) {
+        // One transaction of the database file: it rolled back, the previous data is as it was.
+        const auto *sqlite = dynamic_cast<const SQLite::Exception *>(&error);
+        const bool full = sqlite && sqlite->getErrorCode() == SQLITE_FULL;
+        return nothingChanged(full ? BackupStatus::NoSpace : BackupStatus::WriteFailed, describe(error));
+    }
+
+    try {
         step(Step::NewFileInPlace);
-        manager.database(); // upgrades an older file
-        // The restored file's own log goes on with the restore, so its owner sees where the data came from.
-        recordFileEvent(audit::Kind::Restored,
-                        safety.isEmpty() ? QStringLiteral("استعادة البيانات من %1").arg(isolated(file))
-                                         : QStringLiteral("استعادة البيانات من %1، البيانات السابقة محفوظة في %2")
-                                               .arg(isolated(file), isolated(safety)),
-                        {{QStringLiteral("file"), QFileInfo(file).fileName()},
-                         {QStringLiteral("safety_copy"), QFileInfo(safety).fileName()}});
+        manager.database();
     } catch (const std::exception &error) {
         const QString reason = describe(error);
         log(QStringLiteral("Restore failed, putting the previous database back: ") + reason);
@@ -691,7 +862,10 @@ BackupOutcome BackupService::restore(const QString &file)
 
     reloadSettings();
     providers::resetAll();
-    return {BackupStatus::Done, {}, safety};
+    DamageWarning::instance().clear();
+    BackupOutcome done{BackupStatus::Done, {}, safety};
+    done.broken = checked.broken;
+    return done;
 }
 
 BackupOutcome BackupService::wipe()
@@ -743,6 +917,7 @@ BackupOutcome BackupService::wipe()
 
     AppSettings::clearPresent();
     providers::resetAll();
+    DamageWarning::instance().clear();
     return {BackupStatus::Done, {}, safety};
 }
 

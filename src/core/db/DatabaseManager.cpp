@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "audit/AuditTrail.h"
 #include "db/OpenProblem.h"
+#include "db/ProgramLock.h"
 #include "levels/listOffline.h"
 #include "store/KeptMoney.h"
 
@@ -214,6 +215,27 @@ void log(const QString &line)
     qDebug().noquote() << line;
 }
 
+// Held beside the shared lock while the program holds its file (the manager is the only one).
+ProgramLock &programLock()
+{
+    static ProgramLock lock;
+    return lock;
+}
+
+// Another program's commits (the command-line tool's import) are folded in too: PRAGMA data_version
+// moves only when another connection committed.
+struct OthersWatch
+{
+    std::unique_ptr<QTimer> timer;
+    qint64 dataVersion = -1;
+};
+
+OthersWatch &othersWatch()
+{
+    static OthersWatch watch;
+    return watch;
+}
+
 } // namespace
 
 CachedStatement::~CachedStatement()
@@ -257,6 +279,8 @@ std::unique_ptr<SQLite::Database> DatabaseManager::initDatabase()
 {
     const QString path = databasePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw DatabaseRefused(OpenProblem::NotAFile, QStringLiteral("%1 is a folder, not a file").arg(path));
     // SQLite would open such a file read-only and every save would fail later; say so now.
     QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/.calvetra-XXXXXX"));
     if (!probe.open() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
@@ -298,6 +322,10 @@ void DatabaseManager::lockFile(const QString &path)
     // The command-line tool may be in the middle of a restore or an import: wait for it a little.
     if (!m_lock.lock(path, DatabaseLock::Mode::Shared, kBusyTimeoutMs, &why))
         throw DatabaseRefused(OpenProblem::Locked, why);
+    if (!programLock().tryLock(path, &why)) {
+        m_lock.release();
+        throw DatabaseRefused(OpenProblem::OpenElsewhere, why);
+    }
 }
 
 int DatabaseManager::onCommit(void *self, sqlite3 *, const char *, int)
@@ -318,8 +346,26 @@ void DatabaseManager::setCheckpointWhenIdle(int ms)
         });
         if (m_db)
             sqlite3_wal_hook(m_db->getHandle(), &DatabaseManager::onCommit, this);
+        OthersWatch &watch = othersWatch();
+        watch.timer = std::make_unique<QTimer>();
+        watch.timer->callOnTimeout([this] {
+            if (!m_db)
+                return;
+            try {
+                const qint64 version = m_db->execAndGet("PRAGMA data_version").getInt64();
+                if (version != othersWatch().dataVersion) {
+                    othersWatch().dataVersion = version;
+                    if (!checkpoint())
+                        m_checkpointTimer->start();
+                }
+            } catch (const std::exception &error) {
+                log(QStringLiteral("Cannot look for other programs' changes: ") + QString::fromUtf8(error.what()));
+            }
+        });
+        watch.timer->start();
     }
     m_checkpointTimer->setInterval(ms);
+    othersWatch().timer->setInterval(ms);
 }
 
 bool DatabaseManager::checkpoint()
@@ -349,12 +395,24 @@ std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
     // Nothing below is kept unless all of it succeeds: a failure leaves the file as it was.
     SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
     const int version = db->execAndGet("PRAGMA user_version").getInt();
-    if (version > kSchemaVersion)
+    if (version > kSchemaVersion) {
+        // A newer version of this program keeps the institute's tables; a file without them only
+        // carries a number in the same place.
+        const bool ours =
+            db->execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                           "('student', 'classes', 'courses', 'attendance', 'pay')")
+                .getInt() == 5;
+        if (!ours)
+            throw DatabaseRefused(OpenProblem::Foreign,
+                                  QStringLiteral("%1 is a database of another program (schema version %2)")
+                                      .arg(path)
+                                      .arg(version));
         throw DatabaseRefused(OpenProblem::Newer,
                               QStringLiteral("%1 has schema version %2; this program knows up to %3")
                                   .arg(path)
                                   .arg(version)
                                   .arg(kSchemaVersion));
+    }
     if (version == 0) {
         // Only a new (empty) file becomes an institute; tables of another program are never touched.
         if (db->execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt() > 0)
@@ -493,6 +551,7 @@ void DatabaseManager::deleteDatabase()
 {
     // Windows refuses to delete a file that is still open; the next opening locks the new file.
     m_lock.release();
+    programLock().release();
     try {
         const QString path = databasePath();
         if (QFile::exists(path)) {

@@ -48,6 +48,12 @@ QString openProblemText(OpenProblem problem)
         return QStringLiteral("لا يمكن الكتابة في ملف قاعدة البيانات أو في مجلده. تحقق من صلاحيات المجلد.");
     case OpenProblem::Newer:
         return QStringLiteral("ملف قاعدة البيانات من إصدار أحدث من البرنامج. ثبّت الإصدار الأحدث لفتحه.");
+    case OpenProblem::NotAFile:
+        return QStringLiteral("يوجد مجلد في مكان ملف قاعدة البيانات وبنفس اسمه، فلا يمكن فتح البيانات. انقل هذا "
+                              "المجلد أو غيّر اسمه ثم شغّل البرنامج من جديد.");
+    case OpenProblem::OpenElsewhere:
+        return QStringLiteral("ملف قاعدة البيانات مفتوح الآن في نسخة أخرى من البرنامج. استخدم تلك النسخة، أو "
+                              "أغلقها ثم أعد المحاولة.");
     case OpenProblem::Other:
         break;
     }

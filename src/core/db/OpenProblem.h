@@ -15,6 +15,8 @@ enum class OpenProblem {
     Locked,   // another program holds the file
     ReadOnly, // the file or its folder cannot be written
     Newer,    // written by a newer version of this program
+    NotAFile,      // a folder (or another kind of entry) stands where the file should be
+    OpenElsewhere, // another copy of this program has the file open
     Other,
 };
 

@@ -1,5 +1,6 @@
 #include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 #include "store/CycleReport.h"
 #include "store/MoneyRules.h"
 
@@ -37,7 +38,7 @@ void bindCycle(SQLite::Statement &query, int first, const QString &title, const 
 {
     bindText(query, first, title);
     bindText(query, first + 1, duration);
-    query.bind(first + 2, cost);
+    query.bind(first + 2, saneAmount(cost));
     bindText(query, first + 3, currency);
     query.bind(first + 4, percentage);
     query.bind(first + 5, static_cast<int64_t>(teacher));

@@ -1,5 +1,6 @@
 #include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 #include "store/StudentsImport.h"
 
 #include <SQLiteCpp/Database.h>
@@ -64,9 +65,47 @@ bool isPlainText(const QString &text)
 
 } // namespace
 
+namespace {
+
+// A valid UTF-8 sequence of an Arabic letter: U+0600..U+06FF and U+0750..U+077F take two bytes,
+// D8..DB or DD, then a continuation byte. Windows-1256 text would need a letter followed by one
+// of a few rare signs to look like one.
+bool holdsUtf8Arabic(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+        const auto lead = uchar(bytes.at(i));
+        const auto next = uchar(bytes.at(i + 1));
+        if (((lead >= 0xD8 && lead <= 0xDB) || lead == 0xDD) && next >= 0x80 && next <= 0xBF &&
+            (i + 2 >= bytes.size() || (uchar(bytes.at(i + 2)) & 0xC0) != 0x80))
+            return true;
+    }
+    return false;
+}
+
+// The lines (from 1) that are not valid UTF-8.
+QList<int> linesNotUtf8(const QByteArray &bytes)
+{
+    QList<int> lines;
+    int number = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes.at(i) != '\n')
+            continue;
+        if (!decodeAs(bytes.mid(start, i - start), "UTF-8"))
+            lines << number;
+        ++number;
+        start = i + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
 DecodedText decodeImportFile(const QByteArray &bytes)
 {
     std::optional<QString> text;
+    const bool marked =
+        bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (bytes.startsWith("\xEF\xBB\xBF"))
         text = decodeAs(bytes.mid(3), "UTF-8");
     else if (bytes.startsWith("\xFF\xFE"))
@@ -75,15 +114,44 @@ DecodedText decodeImportFile(const QByteArray &bytes)
         text = decodeAs(bytes.mid(2), "UTF-16BE");
     else if (!bytes.contains('\0'))
         text = decodeAs(bytes, "UTF-8");
-    // Not UTF-8: Windows' Arabic code page, which gives every byte but a NUL some character.
-    if (!text && !bytes.contains('\0') && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
-        !bytes.startsWith("\xEF\xBB\xBF"))
+    if (!text && !marked && !bytes.contains('\0')) {
+        // UTF-8 Arabic with a few broken bytes is not Windows-1256: read that way, every name
+        // would be stored as junk. Only a file with no UTF-8 Arabic at all is.
+        if (holdsUtf8Arabic(bytes)) {
+            DecodedText refused;
+            refused.badLines = linesNotUtf8(bytes);
+            refused.error = QStringLiteral("UTF-8 text whose lines %1 are not valid UTF-8")
+                                .arg([&] {
+                                    QStringList numbers;
+                                    for (const int line : refused.badLines)
+                                        numbers << QString::number(line);
+                                    return numbers.join(QStringLiteral(", "));
+                                }());
+            return refused;
+        }
         text = decodeAs(bytes, "WINDOWS-1256");
+    } else if (!text && bytes.startsWith("\xEF\xBB\xBF")) {
+        DecodedText refused;
+        refused.badLines = linesNotUtf8(bytes.mid(3));
+        refused.error = QStringLiteral("UTF-8 text with lines that are not valid UTF-8");
+        return refused;
+    }
     if (!text)
-        return {{}, QStringLiteral("not UTF-8, UTF-16 with a byte-order mark or Windows-1256 text")};
+        return {{}, QStringLiteral("not UTF-8, UTF-16 with a byte-order mark or Windows-1256 text"), {}};
     if (!isPlainText(*text))
-        return {{}, QStringLiteral("it holds control characters or bytes that are not text")};
-    return {*text, {}};
+        return {{}, QStringLiteral("it holds control characters or bytes that are not text"), {}};
+    return {*text, {}, {}};
+}
+
+QList<int> longNameLines(const QString &text)
+{
+    QList<int> lines;
+    const QStringList all = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!nameProblem(all.at(i)).isEmpty())
+            lines << int(i + 1);
+    }
+    return lines;
 }
 
 Rows parseImportText(const QString &text)
@@ -103,7 +171,7 @@ Rows parseImportText(const QString &text)
             return (ch.unicode() < 0x20 && ch != QLatin1Char('\t')) || ch.unicode() == 0x7F ||
                    ch == QChar::ReplacementCharacter;
         });
-        name = name.trimmed();
+        name = storedName(name);
         if (!name.isEmpty())
             entries.append(Row{{nameKey, name}, {genderKey, kImportDefaultGender}});
         start = i + 1;
@@ -126,7 +194,7 @@ Row DatabaseManager::addExcel(int classId, const QString &classType, const Rows 
         const std::string section = classType.toStdString();
         const std::string shift = study.toStdString();
         for (const Row &entry : entries) {
-            bindValue(insert, 1, entry.value(nameKey));
+            bindValue(insert, 1, saneName(entry.value(nameKey).toString()));
             bindValue(insert, 2, entry.value(genderKey));
             insert.bind(3, classId);
             insert.bind(4, section);

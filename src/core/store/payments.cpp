@@ -1,5 +1,6 @@
 #include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 #include "text/Formats.h"
 
 #include <QDebug>
@@ -76,6 +77,8 @@ QList<const char *> expenseColumns(const QVariantMap &values)
             throw std::invalid_argument(QStringLiteral("Unknown expense column: %1").arg(it.key()).toStdString());
         if (it.key() == QLatin1String("amount") && !isNumber(it.value()))
             throw std::invalid_argument("Expense amount is not a number");
+        if (it.key() == QLatin1String("amount"))
+            saneAmount(it.value().toDouble());
         columns << column;
     }
     return columns;
@@ -120,6 +123,7 @@ std::optional<qint64> DatabaseManager::insertPay(qint64 studentId, qint64 cycleI
         // A payment of nothing would mark the student as paying on some screens and not others.
         if (money <= 0)
             throw std::invalid_argument("the amount is not above zero");
+        saneAmount(money);
         if (year.trimmed().isEmpty())
             throw std::invalid_argument("no academic year set");
         audit::RecordedWrite write(db);

@@ -1,5 +1,6 @@
 #include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 #include "store/StudentSearch.h"
 #include "text/NameSearch.h"
 
@@ -183,7 +184,7 @@ void bindStudent(SQLite::Statement &query, const QString &fullname, int classId,
                  const QString &gender, const QString &code, int isFree, int isDeferred, const QString &deferDate,
                  int isLeft, const QString &leftDate, int isGraduate, const QString &graduateDate, int isSingle)
 {
-    bindText(query, 1, fullname);
+    bindText(query, 1, saneName(fullname));
     query.bind(2, classId);
     bindText(query, 3, classType);
     bindText(query, 4, study);

@@ -1,4 +1,5 @@
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -57,7 +58,7 @@ qint64 DatabaseManager::insertTeacher(const QString &fullname, const QString &ge
     SQLite::Database &db = database();
     SQLite::Statement insert(db, "INSERT OR REPLACE INTO teachers (fullname, gender, phone, address, specialty, "
                                  "qualifications) VALUES (?, ?, ?, ?, ?, ?)");
-    bindText(insert, 1, fullname);
+    bindText(insert, 1, saneName(fullname));
     bindText(insert, 2, gender);
     bindText(insert, 3, phone);
     bindText(insert, 4, address);
@@ -73,7 +74,7 @@ int DatabaseManager::updateTeacher(qint64 teachId, const QString &fullname, cons
     SQLite::Database &db = database();
     SQLite::Statement update(db, "UPDATE teachers SET fullname = ?, gender = ?, phone = ?, address = ?, "
                                  "specialty = ?, qualifications = ? WHERE teach_id = ?");
-    bindText(update, 1, fullname);
+    bindText(update, 1, saneName(fullname));
     bindText(update, 2, gender);
     bindText(update, 3, phone);
     bindText(update, 4, address);

@@ -2,12 +2,14 @@
 
 #include "app/Paths.h"
 #include "backup/BackupService.h"
+#include "backup/DamageWarning.h"
 #include "common/AppBar.h"
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/PlainLabel.h"
 #include "common/Seams.h"
 #include "shell/Theme.h"
+#include "text/Bidi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +61,7 @@ struct WaitCursor
 class BottomNotice : public QWidget
 {
 public:
-    BottomNotice(const QString &text, QWidget *host)
+    BottomNotice(const QString &text, QWidget *host, int ms)
         : QWidget(host)
     {
         setObjectName(QStringLiteral("BottomNotice"));
@@ -76,17 +78,17 @@ public:
         place();
         show();
         raise();
-        QTimer::singleShot(Backup::kNoticeMs, this, &QObject::deleteLater);
+        QTimer::singleShot(ms, this, &QObject::deleteLater);
     }
 
     // Shows `text` over the window holding `screen`, replacing the notice shown before.
-    static void display(const QString &text, QWidget *screen)
+    static void display(const QString &text, QWidget *screen, int ms = Backup::kNoticeMs)
     {
         static QPointer<BottomNotice> shown;
         if (shown)
             shown->deleteLater();
         if (QWidget *host = screen ? screen->window() : nullptr)
-            shown = new BottomNotice(text, host);
+            shown = new BottomNotice(text, host, ms);
     }
 
 protected:
@@ -292,7 +294,7 @@ QPushButton *actionButton(const QString &label, const QIcon &icon, QWidget *pare
 
 } // namespace
 
-Backup::Backup(QWidget *parent)
+Backup::Backup(QWidget *parent, bool pushed)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Backup"));
@@ -301,7 +303,7 @@ Backup::Backup(QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new AppBar(QStringLiteral("نسخة احتياطية"), this, false));
+    root->addWidget(new AppBar(QStringLiteral("نسخة احتياطية"), this, pushed));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("backupScroll"));
@@ -397,8 +399,11 @@ void Backup::checkInBackground(QWidget *window)
         QThread *worker = QThread::create([damage, file] { *damage = BackupService::findDamage(file); });
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         connect(worker, &QThread::finished, window, [damage, window] {
-            if (!damage->isEmpty())
-                showMessage(kDamagedText, window);
+            if (damage->isEmpty())
+                return;
+            // The banner stays on every screen; the popup tells it at once.
+            DamageWarning::instance().report(*damage);
+            showMessage(kDamagedText, window);
         });
         worker->start(QThread::LowPriority);
     });
@@ -433,18 +438,77 @@ void Backup::_backupDatabase()
         showMessage(saved.status == BackupStatus::Damaged ? kDamagedBackupText : failed, this);
 }
 
+namespace {
+
+QString megabytes(qint64 bytes)
+{
+    return isolateLtr(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1)) + QStringLiteral(" ميغابايت");
+}
+
+// Asks a yes/cancel question; true when the user confirmed.
+bool confirm(QWidget *parent, const QString &title, const QString &message, const QString &yes)
+{
+    bool confirmed = false;
+    ConfirmationDialog dialog(title, message, yes,
+                              [&confirmed](QDialog *shown) {
+                                  confirmed = true;
+                                  shown->accept();
+                              },
+                              parent);
+    dialog.setObjectName(QStringLiteral("restoreQuestion"));
+    execDialog(&dialog);
+    return confirmed;
+}
+
+QString restoreQuestion(const RestorePreview &preview)
+{
+    return QStringLiteral("ستحل بيانات هذا الملف محل البيانات الحالية.\n"
+                          "تاريخ الملف: %1\nعدد الطلاب: %2\nعدد الدفعات: %3\n"
+                          "ستُحفظ قبل الاستعادة نسخة أمان من البيانات الحالية.")
+        .arg(isolateLtr(preview.fileTime.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+             isolateLtr(QString::number(preview.students)), isolateLtr(QString::number(preview.payments)));
+}
+
+QString brokenQuestion(const QList<BrokenReference> &broken)
+{
+    return QStringLiteral("في هذه النسخة %1 من السجلات تشير إلى سجلات غير موجودة، في الجداول: %2.\n"
+                          "قد تظهر بعض البيانات بعد الاستعادة ناقصة. هل تريد استعادتها رغم ذلك؟ "
+                          "سيُسجَّل هذا الاختيار في سجل العمليات.")
+        .arg(isolateLtr(QString::number(brokenRows(broken))), describeBroken(broken));
+}
+
+} // namespace
+
 void Backup::_restoreDatabase()
 {
     const QString file =
         FileDialogs::getOpenFileName(this, QStringLiteral("استعادة نسخة احتياطية"), Paths::documentsDir(), QString());
     if (file.isEmpty())
         return;
+    RestorePreview preview;
+    {
+        WaitCursor wait;
+        preview = BackupService::previewRestore(file);
+    }
+    const BackupStatus checked = preview.check.status;
+    if (checked != BackupStatus::Done && checked != BackupStatus::BrokenReferences) {
+        showMessage(QStringLiteral("الملف المختار ليس نسخة احتياطية صالحة"), this);
+        return;
+    }
+    if (!confirm(this, QStringLiteral("استعادة نسخة احتياطية"), restoreQuestion(preview), QStringLiteral("استعادة")))
+        return;
+    const bool allowBroken = checked == BackupStatus::BrokenReferences;
+    if (allowBroken && !confirm(this, QStringLiteral("مراجع مكسورة"), brokenQuestion(preview.check.broken),
+                                QStringLiteral("استعادة رغم ذلك")))
+        return;
+
     BackupService service;
     BackupOutcome outcome;
     {
         WaitCursor wait;
-        outcome = service.restore(file);
+        outcome = service.restore(file, allowBroken);
     }
+    const QString unchanged = QStringLiteral("تعذر استعادة النسخة الاحتياطية، ولم تتغير البيانات الحالية");
     switch (outcome.status) {
     case BackupStatus::Done:
         break;
@@ -452,23 +516,35 @@ void Backup::_restoreDatabase()
         return;
     case BackupStatus::InvalidFile:
     case BackupStatus::SameAsLive:
+    case BackupStatus::BrokenReferences:
         showMessage(QStringLiteral("الملف المختار ليس نسخة احتياطية صالحة"), this);
+        return;
+    case BackupStatus::NoSpace:
+        showMessage(QStringLiteral("لا توجد مساحة كافية على القرص للاستعادة: تحتاج %1 والمتاح %2. "
+                                   "لم يتغير شيء في البيانات الحالية.")
+                        .arg(megabytes(outcome.neededBytes), megabytes(outcome.freeBytes)),
+                    this);
         return;
     case BackupStatus::SafetyCopyFailed:
     case BackupStatus::WriteFailed:
     case BackupStatus::DeleteFailed:
     case BackupStatus::Damaged:
-        showMessage(QStringLiteral("تعذر استعادة النسخة الاحتياطية، ولم تتغير البيانات"), this);
+        showMessage(unchanged, this);
         return;
     case BackupStatus::RolledBack:
         showMessage(QStringLiteral("تعذر استعادة النسخة الاحتياطية، وتمت إعادة البيانات السابقة"), this);
         return;
     case BackupStatus::Failed:
-        showMessage(QStringLiteral("تعذر استعادة النسخة الاحتياطية، والبيانات السابقة محفوظة في مجلد safety"), this);
+        showMessage(QStringLiteral("تعذر استعادة النسخة الاحتياطية، والبيانات السابقة محفوظة في %1")
+                        .arg(isolateLtr(QDir::toNativeSeparators(outcome.path))),
+                    this);
         return;
     }
 
-    BottomNotice::display(QStringLiteral("تم استعادة النسخة الاحتياطية بنجاح"), this);
+    QString notice = QStringLiteral("تم استعادة النسخة الاحتياطية بنجاح");
+    if (!outcome.path.isEmpty())
+        notice += QStringLiteral("\nالبيانات السابقة محفوظة في %1").arg(isolateLtr(QDir::toNativeSeparators(outcome.path)));
+    BottomNotice::display(notice, this, outcome.path.isEmpty() ? kNoticeMs : kSafetyNoticeMs);
     // The restart replaces the frame this page sits in: nothing of the page is used after it.
     if (const std::function<void()> restart = restartAction())
         restart();

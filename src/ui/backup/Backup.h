@@ -12,7 +12,8 @@ class Backup : public QWidget
     Q_OBJECT
 
 public:
-    explicit Backup(QWidget *parent = nullptr);
+    // `pushed`: opened over another screen (from the damage warning), with a back arrow.
+    explicit Backup(QWidget *parent = nullptr, bool pushed = false);
 
     // Run after a successful restore to start the whole frame again (a new splash, then the home
     // screen), so that every screen reads the restored file. The shell sets it once.
@@ -28,6 +29,8 @@ public:
     static constexpr int kLongPressMs = 600;
     // How long the bottom notice of a backup or restore stays.
     static constexpr int kNoticeMs = 4000;
+    // After a restore the notice also says where the previous data went: time to read the path.
+    static constexpr int kSafetyNoticeMs = 12000;
 
 private:
     void _backupDatabase();

@@ -18,10 +18,14 @@ class HomeScreen : public QWidget
 public:
     // Below this width the rail gives way to the bottom bar.
     static constexpr int kRailMinWidth = 600;
+    static constexpr int kBackupPage = 3;
 
     explicit HomeScreen(QWidget *parent = nullptr);
 
     int selectedIndex() const { return m_selectedIndex; }
+
+    // Shows one of the four pages, as a tap on its entry does.
+    void selectPage(int index) { _onItemTapped(index); }
 
     bool showsRail() const { return m_wide; }
 

@@ -1,12 +1,16 @@
 #include "shell/MyApp.h"
 
+#include "backup/Backup.h"
+#include "backup/DamageBanner.h"
 #include "common/Navigator.h"
+#include "shell/HomeScreen.h"
 #include "shell/MyHomePageWindows.h"
 #include "shell/SplashScreen.h"
 #include "shell/WindowControl.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -21,7 +25,19 @@ MyApp::MyApp(QWidget *parent)
     setWindowFlag(Qt::FramelessWindowHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_navigator);
+    layout->setSpacing(0);
+    // Above every frame and screen, so a damaged file is told wherever the user works.
+    layout->addWidget(new DamageBanner(this));
+    layout->addWidget(m_navigator, 1);
+    DamageBanner::setOpenBackupAction([window = QPointer<MyApp>(this)] {
+        if (!window)
+            return;
+        HomeScreen *home = window->findChild<HomeScreen *>();
+        if (home && window->m_navigator->depth() == 1)
+            home->selectPage(HomeScreen::kBackupPage);
+        else
+            SlideRightRoute(new Backup(nullptr, true));
+    });
 
     // The splash screen is simply the first screen: it is not revealed like a replaced frame.
     const bool animations = Navigator::animationsEnabled();
