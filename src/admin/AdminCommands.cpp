@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "app/Version.h"
 #include "audit/AuditTrail.h"
+#include "audit/MoneyCheck.h"
 #include "backup/BackupService.h"
 #include "db/DatabaseLock.h"
 #include "db/DatabaseManager.h"
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 #include <SQLiteCpp/Database.h>
@@ -80,8 +83,11 @@ const CommandHelp kCommandHelp[] = {
                 "has the database open. A refusal changes no file.\n"},
     {"check", "Usage: calvetra-admin [--db PATH] check\n"
               "Runs PRAGMA integrity_check and foreign_key_check, shows the schema version and the rows of\n"
-              "every table, and checks that no record of the log of changes was changed or removed by hand.\n"
-              "Exit 1 when anything is wrong.\n"},
+              "every table, and checks the log of changes: every record verifies (none changed, removed or\n"
+              "written by hand) up to the last one this computer saw committed, which it keeps with the\n"
+              "program's preferences (a file from elsewhere is said so and anchored from now on). Every\n"
+              "payment and expense row must equal what the log last recorded for it; rows older than the\n"
+              "log are counted. Exit 1 when anything is wrong.\n"},
     {"export", "Usage: calvetra-admin [--db PATH] export --out DIR [TABLE...]\n"
                "Writes each table as DIR/TABLE.csv: UTF-8 with a byte-order mark, a header row, values\n"
                "quoted when they hold a comma, a quote or a line break.\n"},
@@ -103,14 +109,15 @@ const CommandHelp kCommandHelp[] = {
              "the name, anywhere and in any order; digits also find phones and card codes. Exit 1 when none\n"
              "is found.\n"},
     {"log", "Usage: calvetra-admin [--db PATH] log [--since DATE] [--kind KIND] [--csv]\n"
-            "Lists the record of changes, newest first: id, time (UTC), kind, description, values before and\n"
-            "after (JSON), separated by tabs; --csv writes UTF-8 CSV instead. DATE is yyyy-MM-dd, a day of\n"
-            "this computer's calendar. KIND is one of:\n"
+            "Lists the record of changes, newest first: id, time, kind, description, values before and\n"
+            "after (JSON), separated by tabs. Times are this computer's, yyyy-MM-dd HH:mm:ss, the times\n"
+            "among the values too. --csv writes the records exactly as stored instead (UTF-8 CSV, times in\n"
+            "UTC, with their hashes). DATE is yyyy-MM-dd, a day of this computer's calendar. KIND is one of:\n"
             "  payment-added payment-deleted expense-added expense-changed expense-deleted cycle-changed\n"
             "  subscription-added subscription-deleted attendance-deleted student-deleted student-moved\n"
-            "  students-moved students-merged student-graduated degree-deleted settings-saved import\n"
-            "  restore wipe backup\n"
-            "Warns on the error stream when the log was changed by hand (see `check`).\n"},
+            "  students-moved students-merged student-graduated student-free degree-deleted settings-saved\n"
+            "  import restore wipe backup\n"
+            "Warns on the error stream when the log does not verify (see `check`).\n"},
 };
 
 // The arguments of one command: positional values and --name value options.
@@ -347,12 +354,24 @@ int commandRestore(const Parsed &p, QTextStream &out, QTextStream &err)
     return Refused;
 }
 
-// The log of changes holds every record as it was written: none changed, none removed.
+// The log of changes holds every record as it was written, none changed, none removed, up to the last
+// one this computer saw committed; and the money rows are what the log last recorded for them.
 bool checkLogChain(SQLite::Database &db, QTextStream &out)
 {
     const audit::ChainReport report = audit::verifyChain(db);
     out << "log of changes: " << report.english() << "\n";
-    return report.intact();
+    const QString anchor = report.anchorEnglish();
+    if (!anchor.isEmpty())
+        out << "log anchor: " << anchor << "\n";
+    const audit::MoneyReport money = audit::compareMoney(db);
+    for (const audit::MoneyDifference &difference : money.differences)
+        out << "money against the log: " << difference.english() << "\n";
+    out << "money against the log: " << (money.sound() ? QStringLiteral("ok") : QStringLiteral("PROBLEMS"))
+        << " (" << money.compared << " rows compared, " << money.differences.size() << " differ";
+    if (money.older > 0)
+        out << ", " << money.older << " rows older than the log not compared";
+    out << ")\n";
+    return report.intact() && money.sound();
 }
 
 int commandCheck(const Parsed &p, QTextStream &out, QTextStream &err)
@@ -658,6 +677,26 @@ int commandFind(const Parsed &p, QTextStream &out, QTextStream &err)
     return Done;
 }
 
+// The stored values of a record with their column stamps (UTC) at this computer's time, as the
+// record's own time is listed.
+QString localValues(const QString &column, const QString &text)
+{
+    if (column != QLatin1String("old_values") && column != QLatin1String("new_values"))
+        return text;
+    QJsonObject values = QJsonDocument::fromJson(text.toUtf8()).object();
+    bool moved = false;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QString value = it.value().toString();
+        // Only "yyyy-MM-dd HH:mm:ss" and its kin: a day alone is a local day already.
+        if (it.value().isString() && value.size() > 10 && value.at(4) == QLatin1Char('-') &&
+            value.at(10) == QLatin1Char(' ')) {
+            it.value() = audit::localStamp(value);
+            moved = true;
+        }
+    }
+    return moved ? QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)) : text;
+}
+
 int commandLog(const Parsed &p, QTextStream &out, QTextStream &err)
 {
     const CommandHelp &help = kCommandHelp[7];
@@ -686,7 +725,9 @@ int commandLog(const Parsed &p, QTextStream &out, QTextStream &err)
     try {
         const audit::ChainReport chain = audit::verifyChain(*opened);
         if (!chain.intact())
-            err << "Warning: the log was changed by hand: " << chain.english() << ".\n";
+            err << "Warning: the log does not verify: " << chain.english() << ".\n";
+        if (!chain.anchorEnglish().isEmpty())
+            err << "Note: " << chain.anchorEnglish() << ".\n";
         const Rows records = audit::read(*opened, filter);
         const bool csv = p.options.contains(QStringLiteral("csv"));
         const QStringList columns = csv ? QStringList{"id",          "time",       "kind",       "table_name", "row_id",
@@ -700,7 +741,7 @@ int commandLog(const Parsed &p, QTextStream &out, QTextStream &err)
                 const QVariant value = record.value(column);
                 const QString text = value.isNull() ? QString() : value.toString();
                 if (!csv)
-                    fields << text;
+                    fields << (column == QLatin1String("time") ? audit::localStamp(text) : localValues(column, text));
                 else
                     fields << quoteCsv(value.typeId() == QMetaType::QString ? neutralised(text) : text);
             }

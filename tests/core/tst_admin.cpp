@@ -67,10 +67,12 @@ class TestAdmin : public QObject
     QString m_tool;
     std::unique_ptr<calvetra::test::TestDocuments> m_docs;
 
-    Result admin(const QStringList &args)
+    Result admin(const QStringList &args, const QMap<QString, QString> &extra = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
         env.insert("HOME", m_docs->path());
         env.insert("XDG_CONFIG_HOME", m_docs->path() + "/config");
         env.insert("CALVETRA_INSTANCE_ID", "calvetra-admin-test-" + QString::number(QCoreApplication::applicationPid()));
@@ -419,7 +421,9 @@ private slots:
         QCOMPARE(rows.at(2).at(2), QStringLiteral("import"));
         QVERIFY(rows.at(2).at(5).contains("استيراد 2 طالب"));
         QVERIFY(rows.at(2).at(7).contains("\"students\":2"));
-        QCOMPARE(rows.at(2).at(8).size(), 64);
+        // Keyed with this computer's secret: "hmac:" and 64 hex digits.
+        QVERIFY(rows.at(2).at(8).startsWith("hmac:"));
+        QCOMPARE(rows.at(2).at(8).size(), 69);
 
         const Result imports = admin({"--db", db(), "log", "--kind", "import", "--since", "2000-01-01"});
         QCOMPARE(imports.code, 0);
@@ -429,15 +433,26 @@ private slots:
         QCOMPARE(admin({"--db", db(), "log", "--kind", "payment"}).code, 2);
         QCOMPARE(admin({"--db", db(), "log", "--since", "5/3/2024"}).code, 2);
 
-        QVERIFY(admin({"--db", db(), "check"}).out.contains("log of changes: ok (2 records)"));
+        // One local time, Western digits, whatever the locale.
+        const Result listed = admin({"--db", db(), "log"}, {{"LANG", "ar_IQ.UTF-8"}, {"LC_ALL", "ar_IQ.UTF-8"}});
+        QCOMPARE(listed.code, 0);
+        for (const QString &line : listed.out.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(QRegularExpression("^\\d+\t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\t").match(line).hasMatch(),
+                     qPrintable(line));
+
+        const Result sound = admin({"--db", db(), "check"});
+        QVERIFY(sound.out.contains("log of changes: ok (2 records)"));
+        // The generated payments came before the log.
+        QVERIFY(sound.out.contains(QRegularExpression("money against the log: ok \\(0 rows compared, 0 differ, \\d+ "
+                                                      "rows older than the log not compared\\)")));
         {
             SQLite::Database sqlite(db().toStdString(), SQLite::OPEN_READWRITE);
             sqlite.exec("UPDATE audit_log SET new_values = replace(new_values, '2', '1') WHERE id = 1");
         }
         const Result check = admin({"--db", db(), "check"});
         QCOMPARE(check.code, 1);
-        QVERIFY(check.out.contains("log of changes: record 1 was changed by hand"));
-        QVERIFY(admin({"--db", db(), "log"}).err.contains("record 1 was changed by hand"));
+        QVERIFY(check.out.contains("log of changes: record 1 does not verify"));
+        QVERIFY(admin({"--db", db(), "log"}).err.contains("record 1 does not verify"));
     }
 
     void usage()

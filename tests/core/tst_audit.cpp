@@ -1,12 +1,14 @@
 #include "TestSupport.h"
 #include "app/Paths.h"
 #include "audit/AuditTrail.h"
+#include "audit/MoneyCheck.h"
 #include "backup/BackupService.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
 #include "settings/AppSettings.h"
 
 #include <QFileInfo>
+#include <QSettings>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -67,6 +69,16 @@ QHash<QString, Operation> operations()
                                     1);
           },
           "SELECT isGraduate = 1 FROM student WHERE stud_id = 2"}},
+        {"make student free",
+         {[] { store().updateStudent(2, "علي", 2, "C", "صباحي", "", "", "", "ذكر", "", 1, 0, "", 0, "", 0, "", 1); },
+          "SELECT isFree = 1 FROM student WHERE stud_id = 2"}},
+        {"change cycle teacher",
+         {[] {
+              test::exec("INSERT INTO teachers (fullname) VALUES ('سلمى')");
+              store().updateCycle(1, "دورة الصيف", "30 يوم", 150000, "د.ع", 30, 2, 1, "2024-06-01", "2024-07-01",
+                                  "الأحد", "8:00 AM", "10:00 AM");
+          },
+          "SELECT teacher = 2 FROM cycles WHERE cycle_id = 1"}},
         {"move level", {[] { store().changeStudentClass(4, 2); }, "SELECT COUNT(*) = 0 FROM student WHERE class = 2"}},
         {"merge sections",
          {[] { store().mergeStudentClass("2"); }, "SELECT COUNT(*) = 0 FROM student WHERE classType <> 'A'"}},
@@ -194,6 +206,12 @@ private slots:
         QTest::newRow("student graduated") << "graduate student"
                                            << "student-graduated"
                                            << "علي";
+        QTest::newRow("student made free") << "make student free"
+                                           << "student-free"
+                                           << "أصبح الطالب علي مجانياً";
+        QTest::newRow("cycle teacher changed") << "change cycle teacher"
+                                               << "cycle-changed"
+                                               << "دورة الصيف";
         QTest::newRow("level moved") << "move level"
                                      << "students-moved"
                                      << "تحويل 3 طالب";
@@ -301,41 +319,69 @@ private slots:
         QCOMPARE(record.value("table_name").toString(), QStringLiteral("expenses"));
         QCOMPARE(record.value("row_id").toLongLong(), 1);
         QCOMPARE(audit::valuesSummary(record), QStringLiteral("الفئة: \u2068إيجار\u2069  ·  المبلغ: 300,000 ← 7,500"));
-        // The first record chains to nothing, the next to it.
-        QCOMPARE(record.value("hash").toString(), audit::recordHash(QString(), record));
+        // The first record chains to nothing, the next to it, both keyed with this computer's secret.
+        QCOMPARE(record.value("hash").toString(), audit::keyedHash(audit::secret(), QString(), record));
         store().deleteExpense(1);
-        QCOMPARE(newest().value("hash").toString(), audit::recordHash(record.value("hash").toString(), newest()));
+        QCOMPARE(newest().value("hash").toString(),
+                 audit::keyedHash(audit::secret(), record.value("hash").toString(), newest()));
     }
 
+    // Each tampering named as `check` and the log screen name it. `rehash`: the hashes from that
+    // record on recomputed afterwards with the plain formula, as anyone reading the code could.
     void chainShowsTheFirstRecordChangedOrRemovedByHand_data()
     {
         QTest::addColumn<QString>("tamper");
+        QTest::addColumn<qint64>("rehash");
         QTest::addColumn<bool>("appendAfter");
         QTest::addColumn<int>("problem");
         QTest::addColumn<qint64>("at");
         QTest::addColumn<qint64>("removedTo");
         const int changed = int(audit::ChainReport::Problem::Changed);
         const int removed = int(audit::ChainReport::Problem::Removed);
-        QTest::newRow("description") << "UPDATE audit_log SET description = 'لا شيء' WHERE id = 2" << false << changed
-                                     << qint64(2) << qint64(0);
+        const int incomplete = int(audit::ChainReport::Problem::Incomplete);
+        const qint64 none = 0;
+        QTest::newRow("description") << "UPDATE audit_log SET description = 'لا شيء' WHERE id = 2" << none << false
+                                     << changed << qint64(2) << qint64(0);
         QTest::newRow("amount") << "UPDATE audit_log SET new_values = replace(new_values, '5002', '52') WHERE id = 3"
-                                << false << changed << qint64(3) << qint64(0);
-        QTest::newRow("time") << "UPDATE audit_log SET time = '2020-01-01 00:00:00' WHERE id = 4" << true << changed
-                              << qint64(4) << qint64(0);
-        QTest::newRow("middle deleted") << "DELETE FROM audit_log WHERE id = 2" << false << removed << qint64(2)
-                                        << qint64(2);
-        QTest::newRow("first deleted") << "DELETE FROM audit_log WHERE id = 1" << false << removed << qint64(1)
-                                       << qint64(1);
-        QTest::newRow("newest deleted") << "DELETE FROM audit_log WHERE id >= 3" << false << removed << qint64(3)
-                                        << qint64(4);
+                                << none << false << changed << qint64(3) << qint64(0);
+        QTest::newRow("amount, hashes recomputed")
+            << "UPDATE audit_log SET new_values = replace(new_values, '5002', '52') WHERE id = 3" << qint64(3) << false
+            << changed << qint64(3) << qint64(0);
+        QTest::newRow("forged record") << "INSERT INTO audit_log (id, time, kind, table_name, row_id, description, "
+                                          "hash) VALUES (5, '2024-01-01 10:00:00', 'expense-deleted', 'expenses', 1, "
+                                          "'حذف مصروف', '')"
+                                       << qint64(5) << false << changed << qint64(5) << qint64(0);
+        QTest::newRow("time") << "UPDATE audit_log SET time = '2020-01-01 00:00:00' WHERE id = 4" << none << true
+                              << changed << qint64(4) << qint64(0);
+        QTest::newRow("middle deleted") << "DELETE FROM audit_log WHERE id = 2" << none << false << removed
+                                        << qint64(2) << qint64(2);
+        QTest::newRow("first deleted") << "DELETE FROM audit_log WHERE id = 1" << none << false << removed
+                                       << qint64(1) << qint64(1);
+        QTest::newRow("newest deleted") << "DELETE FROM audit_log WHERE id >= 3" << none << false << removed
+                                        << qint64(3) << qint64(4);
         QTest::newRow("newest deleted, then more recorded")
-            << "DELETE FROM audit_log WHERE id = 4" << true << removed << qint64(4) << qint64(4);
-        QTest::newRow("all deleted") << "DELETE FROM audit_log" << false << removed << qint64(1) << qint64(4);
+            << "DELETE FROM audit_log WHERE id = 4" << none << true << removed << qint64(4) << qint64(4);
+        QTest::newRow("all deleted") << "DELETE FROM audit_log" << none << false << removed << qint64(1) << qint64(4);
+        QTest::newRow("newest deleted, counter lowered")
+            << "DELETE FROM audit_log WHERE id = 4; UPDATE sqlite_sequence SET seq = 3 WHERE name = 'audit_log'"
+            << none << false << incomplete << qint64(4) << qint64(0);
+        QTest::newRow("newest deleted, counter lowered, then more recorded")
+            << "DELETE FROM audit_log WHERE id = 4; UPDATE sqlite_sequence SET seq = 3 WHERE name = 'audit_log'"
+            << none << true << incomplete << qint64(4) << qint64(0);
+        QTest::newRow("all deleted with the counter")
+            << "DELETE FROM audit_log; DELETE FROM sqlite_sequence WHERE name = 'audit_log'" << none << false
+            << incomplete << qint64(4) << qint64(0);
+        QTest::newRow("all deleted with the counter, then more recorded")
+            << "DELETE FROM audit_log; DELETE FROM sqlite_sequence WHERE name = 'audit_log'" << none << true
+            << incomplete << qint64(4) << qint64(0);
+        QTest::newRow("log dropped") << "DROP TABLE audit_log" << none << false << incomplete << qint64(4)
+                                     << qint64(0);
     }
 
     void chainShowsTheFirstRecordChangedOrRemovedByHand()
     {
         QFETCH(QString, tamper);
+        QFETCH(qint64, rehash);
         QFETCH(bool, appendAfter);
         QFETCH(int, problem);
         QFETCH(qint64, at);
@@ -345,11 +391,26 @@ private slots:
         const audit::ChainReport sound = audit::checkLog();
         QVERIFY(sound.intact());
         QCOMPARE(sound.records, 4);
+        QCOMPARE(sound.anchor, audit::AnchorState::Anchored);
 
         // By hand, through a connection of its own, as sqlite3 would.
         {
             SQLite::Database other(Paths::databaseFile().toStdString(), SQLite::OPEN_READWRITE);
             other.exec(tamper.toStdString());
+            QString previous;
+            SQLite::Statement ids(other, rehash > 0 ? "SELECT id, hash FROM audit_log ORDER BY id" : "SELECT 1, ''");
+            while (rehash > 0 && ids.executeStep()) {
+                const qint64 id = ids.getColumn(0).getInt64();
+                QString hash = QString::fromUtf8(ids.getColumn(1).getText());
+                if (id >= rehash) {
+                    hash = audit::recordHash(previous, audit::recordById(other, id));
+                    SQLite::Statement update(other, "UPDATE audit_log SET hash = ? WHERE id = ?");
+                    update.bind(1, hash.toStdString());
+                    update.bind(2, static_cast<int64_t>(id));
+                    update.exec();
+                }
+                previous = hash;
+            }
         }
         if (appendAfter)
             store().deleteExpense(1);
@@ -360,6 +421,103 @@ private slots:
             QCOMPARE(report.removedTo, removedTo);
         QVERIFY(report.english().contains(QString::number(at)));
         QVERIFY(report.arabic().contains(QString::number(at)));
+        // Records missing at the end, however they went, are said so in the program's words.
+        if (report.problem == audit::ChainReport::Problem::Incomplete || report.atEnd)
+            QVERIFY(report.arabic().contains(QStringLiteral("سجل العمليات غير مكتمل")));
+        // A check tells it again: the anchor never follows a tampered log.
+        QCOMPARE(int(audit::checkLog().problem), problem);
+    }
+
+    // A kill between the commit and the anchor leaves the file one record ahead: the records this
+    // computer keyed are taken in, and the anchor catches up.
+    void fileAheadOfItsAnchorIsSound()
+    {
+        store().insertExpense({{"category", "قرطاسية"}, {"amount", 5000}});
+        QSettings preferences(m_docs->filePath("preferences.ini"), QSettings::IniFormat);
+        QString anchorKey;
+        for (const QString &key : preferences.allKeys()) {
+            if (key.startsWith("logAnchor/") && key != "logAnchor/secret")
+                anchorKey = key;
+        }
+        QVERIFY(!anchorKey.isEmpty());
+        const QString anchorBefore = preferences.value(anchorKey).toString();
+        store().deleteExpense(1);
+        preferences.setValue(anchorKey, anchorBefore);
+        preferences.sync();
+
+        QVERIFY(audit::checkLog().intact());
+        preferences.sync();
+        QVERIFY(preferences.value(anchorKey).toString() != anchorBefore);
+        // Caught up: the newest record is now the anchor, and removing it shows.
+        {
+            SQLite::Database other(Paths::databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("DELETE FROM audit_log WHERE id = 2; UPDATE sqlite_sequence SET seq = 1 WHERE name = 'audit_log'");
+        }
+        QCOMPARE(audit::checkLog().problem, audit::ChainReport::Problem::Incomplete);
+    }
+
+    // The same file at another place (another computer, a copy put back by hand) has no anchor
+    // there: it says so once, starts one, and from then on is held to it.
+    void movedFileStartsANewAnchor()
+    {
+        store().insertExpense({{"category", "قرطاسية"}, {"amount", 5000}});
+        store().deleteExpense(1);
+        const QString moved = m_docs->filePath("moved.db");
+        store().close();
+        QVERIFY(QFile::rename(Paths::databaseFile(), moved));
+        Paths::setDatabaseFile(moved);
+
+        const audit::ChainReport first = audit::checkLog();
+        QVERIFY(first.intact());
+        QCOMPARE(first.anchor, audit::AnchorState::Started);
+        QVERIFY(first.anchorArabic().contains(QStringLiteral("لا يمكن التحقق من سجل العمليات")));
+        QVERIFY(first.anchorEnglish().contains("cannot be checked against this computer's anchor"));
+
+        const audit::ChainReport again = audit::checkLog();
+        QVERIFY(again.intact());
+        QCOMPARE(again.anchor, audit::AnchorState::Anchored);
+        QCOMPARE(again.from, qint64(3));
+        QVERIFY(again.anchorArabic().contains(QStringLiteral("قبل رقم 3")));
+
+        store().deletePayById(1);
+        {
+            SQLite::Database other(moved.toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("DELETE FROM audit_log WHERE id = 3; UPDATE sqlite_sequence SET seq = 2 WHERE name = 'audit_log'");
+        }
+        const audit::ChainReport cut = audit::checkLog();
+        QCOMPARE(cut.problem, audit::ChainReport::Problem::Incomplete);
+        QCOMPARE(cut.known, qint64(3));
+    }
+
+    void moneyRowsAreWhatTheLogLastRecorded()
+    {
+        const qint64 changed = *store().insertPay(1, 1, 30000, "د.ع", "نقداً", kYear);
+        const qint64 gone = *store().insertPay(1, 1, 10000, "د.ع", "نقداً", kYear);
+        store().deletePayById(gone);
+        store().updateExpense(1, {{"amount", 7500}}); // older than the log, recorded since
+        store().insertExpense({{"category", "ماء"}, {"amount", 2000}});
+        SQLite::Database &db = store().database();
+        const audit::MoneyReport sound = audit::compareMoney(db);
+        QVERIFY(sound.sound());
+        QCOMPARE(sound.compared, 3);
+        QCOMPARE(sound.older, 1); // the fixture's payment
+
+        test::exec(QStringLiteral("UPDATE pay SET money = 1 WHERE pay_id = %1").arg(changed));
+        test::exec(QStringLiteral("INSERT INTO pay (pay_id, student, cycles, money, currency, payment_method, year) "
+                                  "VALUES (%1, 1, 1, 10000, 'د.ع', 'نقداً', '2024-2025')")
+                       .arg(gone));
+        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) "
+                   "VALUES (1, 1, 99, 'د.ع', 'نقداً', '2024-2025')");
+        test::exec("UPDATE expenses SET amount = 300000 WHERE expense_id = 1");
+        test::exec("DELETE FROM expenses WHERE expense_id = 2");
+        QStringList found;
+        for (const audit::MoneyDifference &difference : audit::compareMoney(db).differences)
+            found << difference.english();
+        QCOMPARE(found, QStringList({"pay row 2 differs from record 1: money 1, recorded 30000",
+                                     "pay row 3 was deleted by record 3 but is still in the file",
+                                     "pay row 4 has no record in the log",
+                                     "expenses row 1 differs from record 4: amount 300000, recorded 7500",
+                                     "expenses row 2 is in record 5 but not in the file"}));
     }
 
     void wipeStartsANewLogInTheNewFile()

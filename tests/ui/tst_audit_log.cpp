@@ -2,6 +2,7 @@
 #include "TypeText.h"
 #include "app/Paths.h"
 #include "audit/AuditLog.h"
+#include "audit/AuditTrail.h"
 #include "common/CardList.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
@@ -94,6 +95,32 @@ private slots:
         QVERIFY(warning->text().contains("رقم 1"));
         // The records are all still listed, the changed one as it now reads.
         QCOMPARE(screen.list()->rowModel()->rowCount(), 4);
+    }
+
+    // One local time, in one format, in the record's header, its values and the printed table; the day
+    // filter keeps Western digits under an Arabic locale.
+    void oneLocalTimeInWesternDigits()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const QLocale locale;
+        test::useZone("Asia/Baghdad");
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Iraq));
+        const Row record{{"id", 9},
+                         {"time", "2024-03-05 07:00:00"},
+                         {"kind", "payment-added"},
+                         {"description", "دفعة"},
+                         {"new_values", R"({"money":25000,"date":"2024-03-05 07:00:00"})"}};
+        QCOMPARE(audit::localStamp(record.value("time").toString()), QStringLiteral("2024-03-05 10:00:00"));
+        QVERIFY(audit::valuesSummary(record).contains("2024-03-05 10:00:00"));
+        QVERIFY(auditLogTable({record}).rows.first().at(1).contains("2024-03-05 10:00:00"));
+        {
+            AuditLog screen;
+            auto *day = screen.findChild<QDateEdit *>("dayEdit");
+            day->setDate(QDate(2024, 3, 6));
+            QCOMPARE(day->text(), QStringLiteral("2024-03-06"));
+        }
+        QLocale::setDefault(locale);
+        test::useZone(zone.isEmpty() ? "UTC" : zone.constData());
     }
 
     void printedTableHoldsTheRecordsShown()

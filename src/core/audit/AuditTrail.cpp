@@ -4,6 +4,7 @@
 #include "text/Formats.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -18,20 +19,6 @@ namespace {
 
 const char *const kColumns = "id, time, kind, table_name, row_id, description, old_values, new_values, hash";
 const char *const kStampFormat = "yyyy-MM-dd HH:mm:ss";
-
-QVariant columnValue(const SQLite::Column &column)
-{
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return static_cast<qint64>(column.getInt64());
-    case SQLITE_FLOAT:
-        return column.getDouble();
-    case SQLITE_NULL:
-        return QVariant();
-    default:
-        return QString::fromUtf8(column.getText(), column.getBytes());
-    }
-}
 
 Row recordOf(SQLite::Statement &query)
 {
@@ -89,42 +76,46 @@ QString likePattern(const QString &text)
 }
 
 // The values a reader cares about, in the order shown, with their labels; amounts are shown as money.
+enum class Shown { Text, Money, YesNo, Stamp };
+
 struct ShownValue
 {
     const char *key;
     QString label;
-    bool money;
+    Shown shown;
 };
 
 const QList<ShownValue> &shownValues()
 {
     static const QList<ShownValue> list = {
-        {"student_name", QStringLiteral("الطالب"), false},
-        {"fullname", QStringLiteral("الطالب"), false},
-        {"cycle_title", QStringLiteral("الدورة"), false},
-        {"title", QStringLiteral("العنوان"), false},
-        {"subject", QStringLiteral("المادة"), false},
-        {"category", QStringLiteral("الفئة"), false},
-        {"money", QStringLiteral("المبلغ"), true},
-        {"amount", QStringLiteral("المبلغ"), true},
-        {"cost", QStringLiteral("الكلفة"), true},
-        {"currency", QStringLiteral("العملة"), false},
-        {"percentage", QStringLiteral("النسبة"), false},
-        {"startDate", QStringLiteral("البداية"), false},
-        {"endDate", QStringLiteral("النهاية"), false},
-        {"class_title", QStringLiteral("المرحلة"), false},
-        {"classType", QStringLiteral("الشعبة"), false},
-        {"students", QStringLiteral("عدد الطلاب"), false},
-        {"description", QStringLiteral("الوصف"), false},
-        {"date", QStringLiteral("التاريخ"), false},
-        {"time", QStringLiteral("الوقت"), false},
-        {"payment_method", QStringLiteral("طريقة الدفع"), false},
-        {"titleApp", QStringLiteral("اسم المعهد"), false},
-        {"theYear", QStringLiteral("السنة"), false},
-        {"theAddress", QStringLiteral("عنوان المعهد"), false},
-        {"thePhone", QStringLiteral("الهاتف"), false},
-        {"file", QStringLiteral("الملف"), false},
-        {"safety_copy", QStringLiteral("النسخة السابقة"), false},
+        {"student_name", QStringLiteral("الطالب"), Shown::Text},
+        {"fullname", QStringLiteral("الطالب"), Shown::Text},
+        {"isFree", QStringLiteral("مجاني"), Shown::YesNo},
+        {"cycle_title", QStringLiteral("الدورة"), Shown::Text},
+        {"title", QStringLiteral("العنوان"), Shown::Text},
+        {"subject", QStringLiteral("المادة"), Shown::Text},
+        {"category", QStringLiteral("الفئة"), Shown::Text},
+        {"money", QStringLiteral("المبلغ"), Shown::Money},
+        {"amount", QStringLiteral("المبلغ"), Shown::Money},
+        {"cost", QStringLiteral("الكلفة"), Shown::Money},
+        {"currency", QStringLiteral("العملة"), Shown::Text},
+        {"percentage", QStringLiteral("النسبة"), Shown::Text},
+        {"teacher_name", QStringLiteral("المدرس"), Shown::Text},
+        {"startDate", QStringLiteral("البداية"), Shown::Text},
+        {"endDate", QStringLiteral("النهاية"), Shown::Text},
+        {"class_title", QStringLiteral("المرحلة"), Shown::Text},
+        {"classType", QStringLiteral("الشعبة"), Shown::Text},
+        {"students", QStringLiteral("عدد الطلاب"), Shown::Text},
+        {"description", QStringLiteral("الوصف"), Shown::Text},
+        {"date", QStringLiteral("التاريخ"), Shown::Stamp},
+        {"time", QStringLiteral("الوقت"), Shown::Text},
+        {"payment_method", QStringLiteral("طريقة الدفع"), Shown::Text},
+        {"titleApp", QStringLiteral("اسم المعهد"), Shown::Text},
+        {"theYear", QStringLiteral("السنة"), Shown::Text},
+        {"theAddress", QStringLiteral("عنوان المعهد"), Shown::Text},
+        {"thePhone", QStringLiteral("الهاتف"), Shown::Text},
+        {"file", QStringLiteral("الملف"), Shown::Text},
+        {"safety_copy", QStringLiteral("النسخة السابقة"), Shown::Text},
     };
     return list;
 }
@@ -136,12 +127,19 @@ QJsonObject parsedValues(const QVariant &text)
     return QJsonDocument::fromJson(text.toString().toUtf8()).object();
 }
 
-QString shownText(const QJsonValue &value, bool money)
+QString shownText(const QJsonValue &value, Shown shown)
 {
     if (value.isNull() || value.isUndefined())
         return {};
-    if (money)
+    if (shown == Shown::Money)
         return TextMoney(value.toVariant());
+    if (shown == Shown::YesNo)
+        return value.toVariant().toInt() == 1 ? QStringLiteral("نعم") : QStringLiteral("لا");
+    if (shown == Shown::Stamp) {
+        // A day alone is a local day already; a stamp with its time is shown as the record's time is.
+        const QString text = value.toVariant().toString();
+        return QStringLiteral("\u2066") + (text.size() > 10 ? localStamp(text) : text) + QStringLiteral("\u2069");
+    }
     if (value.isDouble())
         return QString::number(value.toDouble(), 'f', value.toDouble() == qint64(value.toDouble()) ? 0 : 2);
     const QString text = value.toVariant().toString();
@@ -151,6 +149,20 @@ QString shownText(const QJsonValue &value, bool money)
 
 } // namespace
 
+QVariant columnValue(const SQLite::Column &column)
+{
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return static_cast<qint64>(column.getInt64());
+    case SQLITE_FLOAT:
+        return column.getDouble();
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QString::fromUtf8(column.getText(), column.getBytes());
+    }
+}
+
 QString valuesSummary(const Row &record)
 {
     const QJsonObject before = parsedValues(record.value(QStringLiteral("old_values")));
@@ -159,8 +171,8 @@ QString valuesSummary(const Row &record)
     QStringList parts;
     for (const ShownValue &shown : shownValues()) {
         const QString key = QLatin1String(shown.key);
-        const QString was = shownText(before.value(key), shown.money);
-        const QString now = shownText(after.value(key), shown.money);
+        const QString was = shownText(before.value(key), shown.shown);
+        const QString now = shownText(after.value(key), shown.shown);
         if (was.isEmpty() && now.isEmpty())
             continue;
         QString part = shown.label + QStringLiteral(": ");
@@ -193,6 +205,7 @@ const QList<KindName> &kinds()
         {Kind::StudentsMoved, QStringLiteral("students-moved"), QStringLiteral("تحويل مرحلة")},
         {Kind::StudentsMerged, QStringLiteral("students-merged"), QStringLiteral("دمج الكلاسات")},
         {Kind::StudentGraduated, QStringLiteral("student-graduated"), QStringLiteral("تخرج طالب")},
+        {Kind::StudentFreeChanged, QStringLiteral("student-free"), QStringLiteral("تغيير حالة مجاني")},
         {Kind::DegreeDeleted, QStringLiteral("degree-deleted"), QStringLiteral("حذف درجة")},
         {Kind::SettingsSaved, QStringLiteral("settings-saved"), QStringLiteral("حفظ الإعدادات")},
         {Kind::Imported, QStringLiteral("import"), QStringLiteral("استيراد طلاب")},
@@ -221,13 +234,33 @@ QString labelOf(const QString &key)
     return key;
 }
 
-QString recordHash(const QString &previousHash, const Row &record)
+QByteArray hashedText(const QString &previousHash, const Row &record)
 {
     QJsonArray fields{previousHash};
     for (const char *key : {"id", "time", "kind", "table_name", "row_id", "description", "old_values", "new_values"})
         fields.append(hashed(record.value(QLatin1String(key))));
-    const QByteArray text = QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+}
+
+QString recordHash(const QString &previousHash, const Row &record)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(hashedText(previousHash, record), QCryptographicHash::Sha256).toHex());
+}
+
+Row recordById(SQLite::Database &db, qint64 id)
+{
+    SQLite::Statement query(db, std::string("SELECT ") + kColumns + " FROM audit_log WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(id));
+    return query.executeStep() ? recordOf(query) : Row();
+}
+
+QString localStamp(const QString &stored)
+{
+    const QDateTime at = localFromDatabase(stored);
+    if (!at.isValid())
+        return stored;
+    return at.toString(QLatin1String(kStampFormat));
 }
 
 QJsonObject rowValues(SQLite::Database &db, const char *sql, qint64 id)
@@ -260,7 +293,7 @@ void append(SQLite::Database &db, const Entry &entry)
         {QStringLiteral("old_values"), jsonText(entry.before)},
         {QStringLiteral("new_values"), jsonText(entry.after)},
     };
-    const QString hash = recordHash(previous, record);
+    const QString hash = keyedHash(secret(), previous, record);
     SQLite::Statement insert(db, "INSERT INTO audit_log (id, time, kind, table_name, row_id, description, "
                                  "old_values, new_values, hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int index = 1;
@@ -294,37 +327,61 @@ void recordAdded(SQLite::Database &db, qint64 id, Kind kind, const QString &tabl
 ChainReport verifyChain(SQLite::Database &db)
 {
     ChainReport report;
-    if (!hasLog(db))
-        return report;
-    SQLite::Statement query(db, std::string("SELECT ") + kColumns + " FROM audit_log ORDER BY id");
-    QString previous;
-    qint64 expected = 1;
-    while (query.executeStep()) {
-        const Row record = recordOf(query);
-        const qint64 id = record.value(QStringLiteral("id")).toLongLong();
-        ++report.records;
-        if (id != expected) {
+    const Assessment assessment = assess(db, false);
+    report.anchor = assessment.state;
+    report.from = assessment.from;
+    if (hasLog(db)) {
+        const QByteArray key = secret();
+        SQLite::Statement query(db, std::string("SELECT ") + kColumns + " FROM audit_log ORDER BY id");
+        QString previous;
+        qint64 expected = 1;
+        while (query.executeStep()) {
+            const Row record = recordOf(query);
+            const qint64 id = record.value(QStringLiteral("id")).toLongLong();
+            ++report.records;
+            if (id != expected) {
+                report.problem = ChainReport::Problem::Removed;
+                report.at = expected;
+                report.removedTo = id - 1;
+                return report;
+            }
+            const QString stored = record.value(QStringLiteral("hash")).toString();
+            bool verifies = false;
+            if (assessment.from > 0 && id >= assessment.from)
+                verifies = isKeyed(stored) && keyedHash(key, previous, record) == stored;
+            else if (isKeyed(stored)) {
+                // Before the anchor: keyed here, or on another computer, which only that one can check.
+                if (keyedHash(key, previous, record) != stored)
+                    ++report.foreign;
+                verifies = true;
+            } else
+                verifies = recordHash(previous, record) == stored;
+            if (!verifies) {
+                report.problem = ChainReport::Problem::Changed;
+                report.at = id;
+                report.keyed = isKeyed(stored);
+                return report;
+            }
+            previous = stored;
+            expected = id + 1;
+        }
+        // Removing the newest records leaves no gap behind them, but their ids were handed out.
+        const qint64 highest = highestId(db);
+        if (highest >= expected) {
             report.problem = ChainReport::Problem::Removed;
             report.at = expected;
-            report.removedTo = id - 1;
+            report.removedTo = highest;
+            report.atEnd = true;
             return report;
         }
-        const QString stored = record.value(QStringLiteral("hash")).toString();
-        if (recordHash(previous, record) != stored) {
-            report.problem = ChainReport::Problem::Changed;
-            report.at = id;
-            return report;
-        }
-        previous = stored;
-        expected = id + 1;
     }
-    // Removing the newest records leaves no gap behind them, but their ids were handed out.
-    const qint64 highest = highestId(db);
-    if (highest >= expected) {
-        report.problem = ChainReport::Problem::Removed;
-        report.at = expected;
-        report.removedTo = highest;
+    if (assessment.state == AnchorState::Behind || assessment.state == AnchorState::Vanished) {
+        report.problem = ChainReport::Problem::Incomplete;
+        report.known = assessment.known;
+        report.at = assessment.known;
+        return report;
     }
+    settle(db, assessment, false);
     return report;
 }
 
@@ -334,11 +391,22 @@ QString ChainReport::english() const
     case Problem::None:
         return QStringLiteral("ok (%1 records)").arg(records);
     case Problem::Changed:
-        return QStringLiteral("record %1 was changed by hand").arg(at);
-    case Problem::Removed:
+        if (keyed)
+            return QStringLiteral("record %1 does not verify with this computer's key: changed or written by hand, "
+                                  "or written on another computer")
+                .arg(at);
+        return QStringLiteral("record %1 does not verify: changed or written by hand").arg(at);
+    case Problem::Removed: {
+        const QString start = atEnd ? QStringLiteral("incomplete: ") : QString();
         if (removedTo > at)
-            return QStringLiteral("records %1 to %2 were removed by hand").arg(at).arg(removedTo);
-        return QStringLiteral("record %1 was removed by hand").arg(at);
+            return start + QStringLiteral("records %1 to %2 were removed by hand").arg(at).arg(removedTo);
+        return start + QStringLiteral("record %1 was removed by hand").arg(at);
+    }
+    case Problem::Incomplete:
+        return QStringLiteral("incomplete: record %1, the last this computer saw committed, is not in the file (an "
+                              "older copy put back by hand? restore it with `calvetra-admin restore FILE`, which "
+                              "records the restore and anchors the log again)")
+            .arg(known);
     }
     return {};
 }
@@ -349,15 +417,55 @@ QString ChainReport::arabic() const
     case Problem::None:
         return {};
     case Problem::Changed:
-        return QStringLiteral("تنبيه: سجل العمليات عُدِّل يدوياً، العملية رقم %1 غُيِّرت بعد تسجيلها.").arg(at);
+        if (keyed)
+            return QStringLiteral("تنبيه: العملية رقم %1 في سجل العمليات لا تتحقق بمفتاح هذا الحاسوب: غُيِّرت أو "
+                                  "كُتبت يدوياً، أو كُتبت على حاسوب آخر.")
+                .arg(at);
+        return QStringLiteral("تنبيه: العملية رقم %1 في سجل العمليات لا تتحقق: غُيِّرت أو كُتبت يدوياً.").arg(at);
     case Problem::Removed:
+        if (atEnd && removedTo > at)
+            return QStringLiteral("تنبيه: سجل العمليات غير مكتمل، حُذفت العمليات من رقم %1 إلى رقم %2.")
+                .arg(at)
+                .arg(removedTo);
+        if (atEnd)
+            return QStringLiteral("تنبيه: سجل العمليات غير مكتمل، حُذفت العملية رقم %1.").arg(at);
         if (removedTo > at)
             return QStringLiteral("تنبيه: سجل العمليات عُدِّل يدوياً، حُذفت العمليات من رقم %1 إلى رقم %2.")
                 .arg(at)
                 .arg(removedTo);
         return QStringLiteral("تنبيه: سجل العمليات عُدِّل يدوياً، حُذفت العملية رقم %1.").arg(at);
+    case Problem::Incomplete:
+        return QStringLiteral("تنبيه: سجل العمليات غير مكتمل، آخر عملية سجّلها هذا الحاسوب (رقم %1) ليست في الملف. "
+                              "إن كان الملف نسخة قديمة وُضعت يدوياً فاستعدها من صفحة النسخ الاحتياطي.")
+            .arg(known);
     }
     return {};
+}
+
+QString ChainReport::anchorText(bool arabic) const
+{
+    QStringList lines;
+    if (anchor == AnchorState::Started)
+        lines << (arabic ? QStringLiteral("لا يمكن التحقق من سجل العمليات في هذا الملف مقابل ما يحفظه هذا الحاسوب "
+                                          "(ملف من حاسوب آخر أو من مكان آخر أو من إصدار أقدم). بدأ هذا الحاسوب "
+                                          "مرجعاً جديداً له بعد العملية رقم %1.")
+                         : QStringLiteral("this file's log cannot be checked against this computer's anchor (a file "
+                                          "from another computer, another place or an older version); a new anchor "
+                                          "starts after record %1"))
+                         .arg(from - 1);
+    else if (anchor == AnchorState::Restarted && !arabic)
+        lines << QStringLiteral("restored or wiped here: the anchor starts again at record %1").arg(from);
+    if ((anchor == AnchorState::Anchored || anchor == AnchorState::Restarted) && from > 1)
+        lines << (arabic ? QStringLiteral("العمليات قبل رقم %1 أقدم من مرجع هذا الحاسوب لهذا الملف، ويُتحقَّق منها "
+                                          "بتسلسلها فقط.")
+                         : QStringLiteral("records before %1 are older than this computer's anchor and are checked "
+                                          "by their chain only"))
+                         .arg(from);
+    if (foreign > 0)
+        lines << (arabic ? QStringLiteral("%1 منها كُتبت على حاسوب آخر ولا يمكن التحقق منها هنا.")
+                         : QStringLiteral("%1 of them were keyed on another computer and cannot be checked here"))
+                         .arg(foreign);
+    return lines.join(arabic ? QStringLiteral(" ") : QStringLiteral("; "));
 }
 
 Rows read(SQLite::Database &db, const Filter &filter)
@@ -417,6 +525,14 @@ void RecordedWrite::commit()
 {
     m_db.exec(m_nested ? "RELEASE recorded_write" : "COMMIT");
     m_done = true;
+    if (m_nested)
+        return; // the caller's commit is still to come; the anchor catches up at the next one
+    // After the commit, never before: the anchor must not be ahead of the file.
+    try {
+        settle(m_db, assess(m_db, true), true);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("The log's anchor was not moved: ") + QString::fromUtf8(error.what());
+    }
 }
 
 } // namespace calvetra::audit

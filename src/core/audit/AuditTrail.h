@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/AuditAnchor.h"
 #include "db/Rows.h"
 
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <optional>
 
 namespace SQLite {
+class Column;
 class Database;
 }
 
@@ -43,6 +45,7 @@ enum class Kind {
     StudentsMoved,  // a whole level moved to another
     StudentsMerged, // a whole level put in section A
     StudentGraduated,
+    StudentFreeChanged, // the free status, which wipes or brings back what the student owes
     DegreeDeleted,
     SettingsSaved,
     Imported,
@@ -101,20 +104,41 @@ void recordAdded(SQLite::Database &db, qint64 id, Kind kind, const QString &tabl
 // empty when there is none.
 QJsonObject rowValues(SQLite::Database &db, const char *sql, qint64 id);
 
-// A record's hash: SHA-256, in lowercase hex, of the compact JSON array
+// What a record's hash covers: the compact JSON array
 // [previous hash, id, time, kind, table_name, row_id, description, old_values, new_values]
 // with the stored texts as they are and NULL as null. The first record's previous hash is "".
+QByteArray hashedText(const QString &previousHash, const Row &record);
+
+// The hash of the records written before the log was anchored: SHA-256 of hashedText, in lowercase
+// hex. Records are now written with keyedHash (AuditAnchor.h).
 QString recordHash(const QString &previousHash, const Row &record);
 
-// What the chain check found. `at` is the first record changed, or the first id removed.
+// A stored value as records and rows are read: qint64, double, QString, or a null QVariant for NULL.
+QVariant columnValue(const SQLite::Column &column);
+
+// The stored record with this id, by column name; empty when there is none.
+Row recordById(SQLite::Database &db, qint64 id);
+
+// What the chain check found. `at` is the first record that does not verify, or the first id removed.
 struct ChainReport
 {
-    enum class Problem { None, Changed, Removed };
+    enum class Problem {
+        None,
+        Changed,    // a record does not verify: changed, or written by hand
+        Removed,    // ids handed out and missing
+        Incomplete, // the last record this computer saw is not in the file (`known`)
+    };
 
     Problem problem = Problem::None;
     qint64 records = 0;
     qint64 at = 0;
-    qint64 removedTo = 0; // with Removed: the last id removed in that run
+    qint64 removedTo = 0;  // with Removed: the last id removed in that run
+    bool atEnd = false;    // with Removed: no record after them
+    bool keyed = false;    // with Changed: the record carries a key, not this computer's
+    qint64 known = 0;      // with Incomplete, also in `at`: the last record this computer saw
+    AnchorState anchor = AnchorState::None;
+    qint64 from = 0;       // the first record checked against this computer's key (0: none)
+    qint64 foreign = 0;    // records before `from` keyed elsewhere, which this computer cannot check
 
     bool intact() const { return problem == Problem::None; }
 
@@ -122,10 +146,22 @@ struct ChainReport
     QString english() const;
     // For the log screen's warning.
     QString arabic() const;
+    // What the anchor says besides a problem (a log this computer did not know, records it cannot
+    // check); empty when there is nothing to say.
+    QString anchorEnglish() const { return anchorText(false); }
+    QString anchorArabic() const { return anchorText(true); }
+
+private:
+    QString anchorText(bool arabic) const;
 };
 
-// Walks the log from its first record. A file without a log has an intact, empty chain.
+// Walks the log from its first record, checks it against this computer's anchor and moves the
+// anchor on (see AuditAnchor.h). A file without a log, and no anchor for it, has an intact chain.
 ChainReport verifyChain(SQLite::Database &db);
+
+// A stored time as every screen and the command-line tool show it: local, "yyyy-MM-dd HH:mm:ss",
+// Western digits. A column stamp is UTC (see localFromDatabase). Unreadable texts come back as they are.
+QString localStamp(const QString &stored);
 
 // The records the log screen and the command-line tool list, newest first.
 struct Filter

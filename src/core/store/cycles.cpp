@@ -52,8 +52,8 @@ void bindCycle(SQLite::Statement &query, int first, const QString &title, const 
 
 // The figures of a cycle that decide what is owed and earned; a change to any of them is recorded.
 const char *const kCycleTerms =
-    "SELECT title AS cycle_title, cost, currency, percentage, startDate, endDate FROM cycles "
-    "WHERE cycle_id = ?";
+    "SELECT cycles.title AS cycle_title, cost, currency, percentage, teacher, teachers.fullname AS teacher_name, "
+    "startDate, endDate FROM cycles LEFT JOIN teachers ON teachers.teach_id = cycles.teacher WHERE cycle_id = ?";
 
 const char *const kSubscriptionValues =
     "SELECT subscribe.subscribe_id, subscribe.student, student.fullname AS student_name, "
@@ -111,8 +111,8 @@ int DatabaseManager::updateCycle(qint64 cycleId, const QString &title, const QSt
     const QJsonObject after = audit::rowValues(db, kCycleTerms, cycleId);
     QJsonObject was = before;
     QJsonObject now = after;
-    // The title and currency name the cycle in the record; they alone are not worth one.
-    for (const QString &key : {QStringLiteral("cycle_title"), QStringLiteral("currency")}) {
+    // The names only name the cycle in the record; the currency and the teacher move money figures.
+    for (const QString &key : {QStringLiteral("cycle_title"), QStringLiteral("teacher_name")}) {
         was.remove(key);
         now.remove(key);
     }

@@ -271,6 +271,15 @@ bool DatabaseManager::updateStudent(qint64 studId, const QString &fullname, int 
             fieldText(before, "isGraduate") != QLatin1String("1"))
             audit::append(db, {audit::Kind::StudentGraduated, QStringLiteral("student"), studId,
                                QStringLiteral("تخرج الطالب %1").arg(fullname), before, after});
+        // Free or not decides what the student owes in every cycle.
+        const bool wasFree = fieldText(before, "isFree") == QLatin1String("1");
+        const bool isFreeNow = fieldText(after, "isFree") == QLatin1String("1");
+        if (wasFree != isFreeNow)
+            audit::append(db, {audit::Kind::StudentFreeChanged, QStringLiteral("student"), studId,
+                               (isFreeNow ? QStringLiteral("أصبح الطالب %1 مجانياً")
+                                          : QStringLiteral("لم يعد الطالب %1 مجانياً"))
+                                   .arg(fullname),
+                               before, after});
         write.commit();
         return true;
     } catch (const std::exception &error) {

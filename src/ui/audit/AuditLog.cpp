@@ -6,6 +6,7 @@
 #include "common/ListBody.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/Pickers.h"
 #include "common/ShowPDF.h"
 #include "print/AuditLogDocument.h"
 #include "text/Bidi.h"
@@ -60,11 +61,6 @@ QColor kindColour(const QString &kind)
     return QColor(0x3F, 0x51, 0xB5);
 }
 
-QString localText(const QString &stored)
-{
-    const QDateTime at = localFromDatabase(stored);
-    return at.date().toString(Qt::ISODate) + QLatin1Char(' ') + convertTo12HourFormat(at.time());
-}
 
 } // namespace
 
@@ -101,7 +97,7 @@ void AuditCard::paintCard(QPainter *painter, const QRect &rect, const Row &row, 
     painter->restore();
 
     const QString stamp = QStringLiteral("\u2066#") + row.value(QStringLiteral("id")).toString() +
-                          QStringLiteral("  ") + localText(row.value(QStringLiteral("time")).toString()) +
+                          QStringLiteral("  ") + audit::localStamp(row.value(QStringLiteral("time")).toString()) +
                           QStringLiteral("\u2069");
     painter->save();
     painter->setPen(QColor(0x75, 0x75, 0x75));
@@ -120,6 +116,7 @@ void AuditCard::paintCard(QPainter *painter, const QRect &rect, const Row &row, 
 AuditLog::AuditLog(QWidget *parent)
     : QWidget(parent)
     , m_warning(new QLabel(this))
+    , m_anchorNote(new QLabel(this))
     , m_kind(new QComboBox(this))
     , m_dayOn(new QCheckBox(QStringLiteral("يوم محدد"), this))
     , m_day(new QDateEdit(Clock::today(), this))
@@ -147,6 +144,14 @@ AuditLog::AuditLog(QWidget *parent)
         QStringLiteral("background: #FFEBEE; color: #B71C1C; padding: 10px 16px; font-weight: bold;"));
     m_warning->hide();
     layout->addWidget(m_warning);
+    // What the anchor says besides a problem: a log from elsewhere, records older than the anchor.
+    m_anchorNote->setObjectName(QStringLiteral("anchorNote"));
+    m_anchorNote->setTextFormat(Qt::PlainText);
+    m_anchorNote->setWordWrap(true);
+    m_anchorNote->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_anchorNote->setStyleSheet(QStringLiteral("background: #FFF8E1; color: #5D4037; padding: 8px 16px;"));
+    m_anchorNote->hide();
+    layout->addWidget(m_anchorNote);
 
     auto *filters = new QWidget(this);
     // Read from the right: the kind, the day, then the search filling the rest.
@@ -163,6 +168,9 @@ AuditLog::AuditLog(QWidget *parent)
     m_day->setCalendarPopup(true);
     m_day->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_day->setLayoutDirection(Qt::LeftToRight);
+    // Western digits whatever the computer's locale, as everywhere else.
+    m_day->setLocale(pickerLocale());
+    styleCalendar(m_day->calendarWidget());
     m_day->setEnabled(false);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("بحث في العمليات"));
@@ -198,6 +206,8 @@ void AuditLog::checkChain()
         const audit::ChainReport chain = audit::checkLog();
         m_warning->setText(chain.arabic());
         m_warning->setVisible(!chain.intact());
+        m_anchorNote->setText(chain.anchorArabic());
+        m_anchorNote->setVisible(!m_anchorNote->text().isEmpty());
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Error checking the log: ") + QString::fromUtf8(error.what());
     }

@@ -28,7 +28,8 @@ public:
 };
 
 // "سجل العمليات": the record of changes, newest first, filtered by kind and day and searched; printed
-// as a table. Warns when a record was changed or removed by hand. Nothing here changes a record.
+// as a table. Warns when a record does not verify or the log is incomplete against this computer's
+// anchor, and says when the anchor cannot vouch for older records. Nothing here changes a record.
 class AuditLog : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ private:
     QString filterLine() const;
 
     QLabel *m_warning;
+    QLabel *m_anchorNote;
     QComboBox *m_kind;
     QCheckBox *m_dayOn;
     QDateEdit *m_day;
