@@ -211,13 +211,15 @@ private slots:
         QCOMPARE(DatabaseManager::instance().getAllSubjects()[0].value(QStringLiteral("sub_title")).toString(),
                  QStringLiteral("رياضيات"));
 
-        // Only the empty text is refused: spaces are a name.
+        // A teacher's name of spaces is no name (it would be stored empty); a subject's title is
+        // taken as typed.
+        const bool teacherScreen = screen.startsWith(QLatin1String("Teacher"));
         name->setText(QStringLiteral("   "));
         click(form, "saveButton");
-        QVERIFY(popupText() != message);
-        const qint64 spaces = test::scalar("SELECT (SELECT count(*) FROM teachers WHERE fullname = '   ') + "
+        QCOMPARE(popupText() == message, teacherScreen);
+        const qint64 spaces = test::scalar("SELECT (SELECT count(*) FROM teachers WHERE trim(fullname) = '') + "
                                            "(SELECT count(*) FROM subjects WHERE sub_title = '   ')");
-        QCOMPARE(spaces, 1);
+        QCOMPARE(spaces, teacherScreen ? 0 : 1);
     }
 
     void failedSavesSayTheyFailed()

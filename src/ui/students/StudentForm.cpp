@@ -10,6 +10,7 @@
 #include "common/PlainLabel.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 #include "levels/listOffline.h"
 #include "students/StudentCardDelegate.h"
 #include "students/StudentChoice.h"
@@ -404,7 +405,7 @@ void StudentForm::onSave()
 {
     if (m_saving || SaveGuard::isHeld(m_saveButton))
         return;
-    if (m_name->text().isEmpty())
+    if (storedName(m_name->text()).isEmpty())
         return showMessage(QStringLiteral("أدخل اسم الطالب اولاً"), this);
     if (m_level->currentIndex() < 0)
         return showMessage(QStringLiteral("أختر الصف اولاً"), this);

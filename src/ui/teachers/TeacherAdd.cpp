@@ -5,6 +5,7 @@
 #include "common/MessagePopup.h"
 #include "common/SaveGuard.h"
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 #include "teachers/TeacherForm.h"
 
 #include <QLineEdit>
@@ -32,8 +33,8 @@ void TeacherAdd::save()
 {
     if (m_saving || SaveGuard::isHeld(m_form->button()))
         return;
-    // Only the empty text is refused; a name of spaces is taken as typed.
-    if (m_form->name()->text().isEmpty()) {
+    // A name of spaces is no name: it would be stored empty.
+    if (storedName(m_form->name()->text()).isEmpty()) {
         showMessage(QStringLiteral("أدخل اسم الاستاذ اولاً"), this);
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/LeaveGuard.h"
 #include "common/MessagePopup.h"
 #include "db/DatabaseManager.h"
+#include "store/InputRules.h"
 #include "teachers/TeacherForm.h"
 
 #include <QLineEdit>
@@ -39,7 +40,7 @@ void TeacherEdit::save()
 {
     if (m_saving)
         return;
-    if (m_form->name()->text().isEmpty()) {
+    if (storedName(m_form->name()->text()).isEmpty()) {
         showMessage(QStringLiteral("أدخل اسم الاستاذ اولاً"), this);
         return;
     }
