@@ -60,8 +60,8 @@ set(CPACK_PACKAGE_NAME calvetra)
 set(CPACK_PACKAGE_VENDOR Calvetra)
 set(CPACK_PACKAGE_CONTACT "${CALVETRA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "runs a private teaching institute, in Arabic")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Calvetra runs a private teaching institute (a tutoring or language centre)
+# The summary is the synopsis line; this is the long description below it.
+set(CPACK_PACKAGE_DESCRIPTION "Calvetra runs a private teaching institute (a tutoring or language centre)
 from one desktop program: students by level, section and shift; teachers,
 subjects and the weekly timetable; attendance by card reader or by hand; paid
 cycles, subscriptions, payments and receipts with a QR code; marks sent to

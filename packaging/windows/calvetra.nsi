@@ -78,7 +78,7 @@ Section "Calvetra"
         SW_SHOWNORMAL "" "${DESCRIPTION}"
     ; A command prompt in the user's Documents with calvetra-admin on its PATH.
     CreateShortcut "$SMPROGRAMS\Calvetra\calvetra-admin.lnk" "$SYSDIR\cmd.exe" \
-        '/s /k "cd /d "%USERPROFILE%\Documents" & set "PATH=$INSTDIR;%PATH%" & calvetra-admin --help"' \
+        '/s /k "cd /d %USERPROFILE%\Documents& set PATH=$INSTDIR;%PATH%& calvetra-admin --help"' \
         "$INSTDIR\calvetra.ico" 0 SW_SHOWNORMAL "" "موجّه أوامر للنسخ الاحتياطي والفحص والتصدير بأداة calvetra-admin"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Calvetra"
