@@ -19,12 +19,10 @@ TableData auditLogTable(const Rows &records)
                                 QStringLiteral("الوصف"), QStringLiteral("القيم")};
     table.rows.reserve(records.size());
     for (const Row &record : records) {
-        const QDateTime at = localFromDatabase(record.value(QStringLiteral("time")).toString());
         table.rows.append(
             QStringList{record.value(QStringLiteral("id")).toString(),
                         // Kept left to right inside the right-to-left cell, so the date stays before the time.
-                        QChar(0x202A) + at.date().toString(Qt::ISODate) + QLatin1Char(' ') +
-                            convertTo12HourFormat(at.time()) + QChar(0x202C),
+                        isolateLtr(shownDateTime(record.value(QStringLiteral("time")))),
                         audit::labelOf(record.value(QStringLiteral("kind")).toString()),
                         isolateDates(record.value(QStringLiteral("description")).toString()),
                         isolateDates(audit::valuesSummary(record))});
