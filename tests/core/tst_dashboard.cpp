@@ -147,11 +147,13 @@ private slots:
             QStringLiteral("WITH enrolled AS (") + QLatin1String(money::kSubscribers) + QStringLiteral("), paid AS (") +
             QLatin1String(money::kPaidPairs) +
             QStringLiteral(" GROUP BY cycles, student), owed AS (SELECT c.teacher "
-                           "AS teacher, SUM(") +
+                           "AS teacher, c.currency AS currency, SUM(") +
             QLatin1String(money::kOwed) +
             QStringLiteral(") AS amount FROM enrolled e JOIN cycles c ON c.cycle_id = e.cycles "
-                           "LEFT JOIN paid p ON p.cycles = e.cycles AND p.student = e.student GROUP BY c.teacher) "
-                           "SELECT SUM(amount) AS total_amount_required FROM owed WHERE amount > 0");
+                           "LEFT JOIN paid p ON p.cycles = e.cycles AND p.student = e.student "
+                           "GROUP BY c.teacher, c.currency) "
+                           "SELECT currency, SUM(amount) AS total_amount_required FROM owed WHERE amount > 0 "
+                           "GROUP BY currency ORDER BY currency");
         const QString degrees = QStringLiteral(
             "WITH sizes AS (SELECT class, COUNT(*) AS students FROM student GROUP BY class), "
             "sent AS (SELECT ds.degree AS degree, COUNT(DISTINCT ds.student) AS students FROM degree_send ds "
@@ -198,7 +200,8 @@ private slots:
             "UPDATE pay SET cycles = cycles + 0.5 WHERE pay_id % 23 = 0",
             "DELETE FROM pay",
         };
-        const QString paidTotal = QStringLiteral("SELECT SUM(money) AS total FROM pay");
+        const QString paidTotal =
+            QStringLiteral("SELECT currency, SUM(money) AS total FROM pay GROUP BY currency ORDER BY currency");
         for (const char *sql : roughen) {
             db.exec(sql);
             for (const auto &[kind, statement] :
@@ -258,7 +261,11 @@ private slots:
         QCOMPARE(other.value(QStringLiteral("TotalEarnings")).toDouble(), 500.0);
         QCOMPARE(other.value(QStringLiteral("MonthlyEarnings")).toDouble(), 0.0);
         QCOMPARE(other.value(QStringLiteral("YearlyEarnings")).toDouble(), 0.0);
-        QCOMPARE(figure("PayAll", "total").toDouble(), 30540.0);
+        // Money taken in is given per currency, never added across them.
+        const Rows paid = store().getDashboardData(QStringLiteral("PayAll"));
+        QCOMPARE(paid.size(), 2);
+        QCOMPARE(rowWhere(paid, QStringLiteral("currency"), QStringLiteral("د.ع")).value("total").toDouble(), 30500.0);
+        QCOMPARE(rowWhere(paid, QStringLiteral("currency"), QStringLiteral("$")).value("total").toDouble(), 40.0);
     }
 
     void moneyOwedCountsStudentsAndPaymentsOnce()

@@ -5,6 +5,8 @@
 
 using namespace calvetra;
 
+Q_DECLARE_METATYPE(calvetra::CurrencyAmount)
+
 namespace {
 
 // 12:00 in Baghdad (UTC+3, no summer time) is 09:00 UTC.
@@ -209,6 +211,79 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         QCOMPARE(calvetra::formatDateOnly(value), text);
+    }
+
+    // One way to write a stored moment on every screen, on the computer's clock, with Western digits
+    // under an Arabic locale too.
+    void shownMoments_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("dateTime");
+        QTest::newRow("UTC stamp") << QVariant("2026-12-18 00:38:08") << "2026-12-18"
+                                   << "03:38:08"
+                                   << "2026-12-18 03:38";
+        QTest::newRow("late evening is the next day") << QVariant("2024-03-05 22:30:00") << "2024-03-06"
+                                                      << "01:30:00"
+                                                      << "2024-03-06 01:30";
+        QTest::newRow("form text is local") << QVariant("2024-03-05 22:30:00.000") << "2024-03-05"
+                                            << "22:30:00"
+                                            << "2024-03-05 22:30";
+        QTest::newRow("a day alone") << QVariant("2025-01-15") << "2025-01-15"
+                                     << "00:00:00"
+                                     << "2025-01-15 00:00";
+        QTest::newRow("no date") << QVariant("null") << "" << "" << "";
+        QTest::newRow("NULL") << QVariant() << "" << "" << "";
+        QTest::newRow("not a date stays") << QVariant("قبل العيد") << "قبل العيد"
+                                          << "قبل العيد"
+                                          << "قبل العيد";
+    }
+
+    void shownMoments()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, dateTime);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Iraq));
+        QCOMPARE(QLocale().toString(5), QStringLiteral("٥")); // the Arabic locale is in force
+        QCOMPARE(shownDate(stored), date);
+        QCOMPARE(shownTime(stored), time);
+        QCOMPARE(shownDateTime(stored, TimeDetail::Minutes), dateTime);
+        QCOMPARE(timeOfDayText(QTime(3, 38, 8), TimeDetail::Minutes), QStringLiteral("03:38"));
+        QCOMPARE(dateText(QDate(2026, 12, 18)), QStringLiteral("2026-12-18"));
+        QLocale::setDefault(before);
+    }
+
+    // Totals over several currencies are given per currency, never added: the institute's own first.
+    void moneyPerCurrency_data()
+    {
+        QTest::addColumn<QList<CurrencyAmount>>("amounts");
+        QTest::addColumn<QString>("shown");
+        const QString dinar = QStringLiteral("د.ع");
+        const QString dollar = QStringLiteral("$");
+        QTest::newRow("nothing") << QList<CurrencyAmount>{} << "0";
+        QTest::newRow("one currency") << QList<CurrencyAmount>{{dinar, 25000}} << "25,000 د.ع";
+        QTest::newRow("dinars first") << QList<CurrencyAmount>{{dollar, 900}, {dinar, 7230000}}
+                                      << "7,230,000 د.ع · 900 $";
+        QTest::newRow("a sum over nothing is left out")
+            << QList<CurrencyAmount>{{dinar, QVariant()}, {dollar, 900.4}} << "900 $";
+        QTest::newRow("others keep their order")
+            << QList<CurrencyAmount>{{QStringLiteral("€"), 5}, {dollar, -50}, {dinar, 0}} << "0 د.ع · 5 € · -50 $";
+        QTest::newRow("no currency") << QList<CurrencyAmount>{{QString(), 1000}} << "1,000";
+    }
+
+    void moneyPerCurrency()
+    {
+        QFETCH(QList<CurrencyAmount>, amounts);
+        QFETCH(QString, shown);
+        const QString text = calvetra::moneyPerCurrency(amounts);
+        QCOMPARE(test::shownText(text), shown);
+        // One piece whose own order holds inside any line.
+        if (text != QLatin1String("0"))
+            QVERIFY(text.startsWith(QChar(0x2066)) || text.startsWith(QChar(0x2067)));
     }
 
     void twelveHour_data()

@@ -112,9 +112,9 @@ private slots:
         QImage page;
         QString text;
         QVERIFY(paintReceipt(outcome, &page, &text));
-        // The stamp in local time, in the long form split at the space.
+        // The stamp in local time, as every screen shows it.
         QVERIFY2(text.contains("2024-03-05"), qPrintable(text));
-        QVERIFY2(text.contains("11:04:09.000"), qPrintable(text));
+        QVERIFY2(text.contains("11:04:09") && !text.contains("11:04:09.000"), qPrintable(text));
         QVERIFY(text.contains("1,501"));
         QVERIFY(text.contains("2024-2025"));
         QVERIFY(text.contains("07700000000"));
@@ -145,7 +145,7 @@ private slots:
     {
         const ReceiptStamp late = receiptStamp(QStringLiteral("2024-03-05 22:30:00"));
         QCOMPARE(late.date, QStringLiteral("2024-03-06"));
-        QCOMPARE(late.time, QStringLiteral("01:30:00.000"));
+        QCOMPARE(late.time, QStringLiteral("01:30:00"));
         const ReceiptStamp none = receiptStamp(QStringLiteral("null"));
         QVERIFY(none.date.isEmpty() && none.time.isEmpty());
     }

@@ -272,6 +272,12 @@ bool setLastModified(const QString &path, const QDateTime &when)
 #endif
 }
 
+QString shownText(QString text)
+{
+    static const QRegularExpression marks(QStringLiteral("\\p{Cf}"));
+    return text.remove(marks);
+}
+
 void useZone(const char *zone)
 {
 #ifdef Q_OS_WIN

@@ -79,6 +79,9 @@ bool setLastModified(const QString &path, const QDateTime &when);
 // Sets the computer's zone for the test's process ("Asia/Baghdad", "UTC").
 void useZone(const char *zone);
 
+// A text as the eye reads its letters: without the isolates and marks that only steer its direction.
+QString shownText(QString text);
+
 // The number of pages the builder paints on the paper; 0 when painting failed.
 int pageCount(const DocumentBuilder &build, PaperSize paper = PaperSize::A4);
 

@@ -8,6 +8,7 @@
 #include "shell/Theme.h"
 #include "subjects/SubjectForm.h"
 #include "text/Bidi.h"
+#include "text/Formats.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -83,8 +84,9 @@ QWidget *showArabic(Shared kind, QWidget *host)
     return nullptr;
 }
 
-// Where the start time and the end time begin, in a line laid out in `direction`.
-std::pair<qreal, qreal> timePositions(const QString &text, Qt::LayoutDirection direction)
+// Where a piece of the text is drawn on one line in that paragraph direction: inside the piece, away
+// from its first edge where a cursor belongs to two runs.
+qreal pieceX(const QString &text, Qt::LayoutDirection direction, const QString &piece)
 {
     QTextLayout layout(text, QGuiApplication::font());
     QTextOption option;
@@ -92,9 +94,16 @@ std::pair<qreal, qreal> timePositions(const QString &text, Qt::LayoutDirection d
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(1000);
+    line.setLineWidth(2000);
     layout.endLayout();
-    return {line.cursorToX(text.indexOf(QStringLiteral("8:00"))), line.cursorToX(text.indexOf(QStringLiteral("9:30")))};
+    const qsizetype at = text.indexOf(piece);
+    return line.cursorToX(int(piece.size() > 1 ? at + 1 : at));
+}
+
+// Where the start time and the end time are, in a line laid out in `direction`.
+std::pair<qreal, qreal> timePositions(const QString &text, Qt::LayoutDirection direction)
+{
+    return {pieceX(text, direction, QStringLiteral("8:00")), pieceX(text, direction, QStringLiteral("9:30"))};
 }
 
 } // namespace
@@ -244,6 +253,44 @@ private slots:
         const qreal year = line.cursorToX(text.indexOf(QStringLiteral("2026")) + 1);
         const qreal day = line.cursorToX(text.indexOf(QStringLiteral("-15")) + 2);
         QCOMPARE(year < day, yearFirst);
+    }
+
+    // Amounts with their currency, money in several currencies and times keep their order in any line:
+    // "$ الارباح الكلية: 1,960" and "AM 3:38" were seen.
+    void figuresReadInOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("left");
+        const QString dollars = moneyText(1960, QStringLiteral("$"));
+        const QString earnings = QStringLiteral("الارباح الكلية: ") + dollars;
+        const QString both = moneyPerCurrency(
+            QList<CurrencyAmount>{{QStringLiteral("$"), 900}, {QStringLiteral("د.ع"), 7230000}});
+        QTest::newRow("dollars alone") << dollars << Qt::LeftToRight << "1,960" << "$";
+        QTest::newRow("dollars after an Arabic label") << earnings << Qt::RightToLeft << "1,960" << "$";
+        QTest::newRow("the label before its amount") << earnings << Qt::RightToLeft << "الارباح" << "$";
+        QTest::newRow("dinars in a left-to-right line")
+            << moneyText(25000, QStringLiteral("د.ع")) << Qt::LeftToRight << "25,000" << "د.ع";
+        QTest::newRow("two currencies, left to right") << both << Qt::LeftToRight << "7,230,000" << "900";
+        QTest::newRow("two currencies after a label")
+            << QStringLiteral("أجمالي الارباح: ") + both << Qt::RightToLeft << "د.ع" << "900";
+        QTest::newRow("a time in a right-to-left cell")
+            << isolateLtr(timeOfDayText(QTime(3, 38, 8))) << Qt::RightToLeft << ":08" << "03:";
+        QTest::newRow("date before time in a right-to-left cell")
+            << isolateLtr(dateTimeText(QDateTime(QDate(2026, 12, 18), QTime(3, 38, 8)))) << Qt::RightToLeft
+            << "03:38" << "2026";
+    }
+
+    void figuresReadInOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, right);
+        QFETCH(QString, left);
+        const qreal rightX = pieceX(text, direction, right);
+        const qreal leftX = pieceX(text, direction, left);
+        QVERIFY2(rightX > leftX, qPrintable(QStringLiteral("%1 at %2, %3 at %4").arg(right).arg(rightX).arg(left).arg(leftX)));
     }
 
     void lecturePeriodKeepsItsTexts()

@@ -287,7 +287,7 @@ private slots:
                               {"A"}, "A2", QStringLiteral("صباحي"),  "8 ألى 9"};
         QCOMPARE(test::pageCount(attendanceDocument(list, sheet, InstituteHeader::fromSettings())), pages);
         if (rows > 0)
-            QCOMPARE(attendanceTable(list, kToday).rows.first().at(3), QStringLiteral("1:05:09 PM"));
+            QCOMPARE(attendanceTable(list, kToday).rows.first().at(3), QStringLiteral("\u206613:05:09\u2069"));
     }
 
     void printNeedsSavedSettings()
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(list->rowModel()->rowAt(0).value("time").toString(), QStringLiteral("1030"));
         QCOMPARE(StudentAttendance::formatTime("08:10:00"), QStringLiteral("08:10"));
         QCOMPARE(StudentAttendance::formatTime("1030"), QStringLiteral("1030"));
-        QCOMPARE(StudentAttendance::formatDate("2025-03-07"), QStringLiteral("2025/03/07"));
+        QCOMPARE(StudentAttendance::formatDate("2025-03-07"), QStringLiteral("2025-03-07"));
         QCOMPARE(StudentAttendance::formatDate("7 March"), QStringLiteral("7 March"));
 
         auto *empty = new StudentAttendance("2");

@@ -91,7 +91,7 @@ struct Desk
     QString cell(int row, int column) const
     {
         const QAbstractItemModel *model = cashier->cyclesView()->model();
-        return model->index(row, column).data().toString();
+        return test::shownText(model->index(row, column).data().toString());
     }
 
     QWidget window;
@@ -326,9 +326,8 @@ private slots:
         SlideRightRoute(till);
         QCOMPARE(till->payments().size(), 3);
         QCOMPARE(till->payments().first().value("student").toString(), QStringLiteral("زينب علي"));
-        QCOMPARE(till->findChild<QLabel *>("totalsLabel")->text(),
-                 QStringLiteral("العدد: \u20661\u2069 — المجموع: \u206640\u2069 $\n"
-                                "العدد: \u20662\u2069 — المجموع: \u206625,001\u2069 د.ع"));
+        QCOMPARE(test::shownText(till->findChild<QLabel *>("totalsLabel")->text()),
+                 QStringLiteral("العدد: 3 — المجموع: 25,001 د.ع · 40 $"));
 
         till->showDays(kToday.addDays(-1), kToday);
         QCOMPARE(till->payments().size(), 4);

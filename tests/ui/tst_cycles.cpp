@@ -342,7 +342,7 @@ private slots:
         const Row full = screen->list()->rowModel()->rowAt(1);
         texts = screen->delegate()->texts(full);
         QCOMPARE(after(texts, QStringLiteral("#2")), QStringLiteral("المادة: فيزياء"));
-        QCOMPARE(after(texts, QStringLiteral("التكلفة")), QStringLiteral("50,000 د.ع"));
+        QCOMPARE(test::shownText(after(texts, QStringLiteral("التكلفة"))), QStringLiteral("50,000 د.ع"));
         QCOMPARE(after(texts, QStringLiteral("الطلاب المسجلين")), QStringLiteral("2"));
         QCOMPARE(after(texts, QStringLiteral("نسبة الأستاذ")), QStringLiteral("70%"));
         QCOMPARE(after(texts, QStringLiteral("نسبة المعهد")), QStringLiteral("30%"));
@@ -355,11 +355,11 @@ private slots:
         const int closedHeight = screen->list()->visualRect(screen->list()->model()->index(1, 0)).height();
         clickCard(screen->list(), 1, QStringLiteral("finance"));
         texts = screen->delegate()->texts(full);
-        QCOMPARE(after(texts, QStringLiteral("المبلغ المدفوع")), QStringLiteral("30,000 د.ع"));
-        QCOMPARE(after(texts, QStringLiteral("إيراد المعهد")), QStringLiteral("9,000 د.ع"));
-        QCOMPARE(after(texts, QStringLiteral("إيراد المعلم")), QStringLiteral("21,000 د.ع"));
-        QCOMPARE(after(texts, QStringLiteral("الإيراد الإجمالي")), QStringLiteral("100,000 د.ع"));
-        QCOMPARE(after(texts, QStringLiteral("الإيراد المطلوب")), QStringLiteral("70,000 د.ع"));
+        QCOMPARE(test::shownText(after(texts, QStringLiteral("المبلغ المدفوع"))), QStringLiteral("30,000 د.ع"));
+        QCOMPARE(test::shownText(after(texts, QStringLiteral("إيراد المعهد"))), QStringLiteral("9,000 د.ع"));
+        QCOMPARE(test::shownText(after(texts, QStringLiteral("إيراد المعلم"))), QStringLiteral("21,000 د.ع"));
+        QCOMPARE(test::shownText(after(texts, QStringLiteral("الإيراد الإجمالي"))), QStringLiteral("100,000 د.ع"));
+        QCOMPARE(test::shownText(after(texts, QStringLiteral("الإيراد المطلوب"))), QStringLiteral("70,000 د.ع"));
         QTRY_VERIFY(screen->list()->visualRect(screen->list()->model()->index(1, 0)).height() > closedHeight);
         if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
             host.window.grab().save(QStringLiteral("/tmp/cycles_management.png"));
@@ -460,9 +460,9 @@ private slots:
         QCOMPARE(after(card, QStringLiteral("مدفوع")), QStringLiteral("0"));
         QCOMPARE(after(card, QStringLiteral("غير مدفوع")), QStringLiteral("1"));
         QCOMPARE(after(card, QStringLiteral("معفي")), QStringLiteral("1"));
-        QCOMPARE(after(card, QStringLiteral("المبلغ المدفوع")), QStringLiteral("5,000 د.ع"));
-        QCOMPARE(after(card, QStringLiteral("الإيراد الإجمالي")), QStringLiteral("40,000 د.ع"));
-        QCOMPARE(after(card, QStringLiteral("الإيراد المطلوب")), QStringLiteral("40,000 د.ع"));
+        QCOMPARE(test::shownText(after(card, QStringLiteral("المبلغ المدفوع"))), QStringLiteral("5,000 د.ع"));
+        QCOMPARE(test::shownText(after(card, QStringLiteral("الإيراد الإجمالي"))), QStringLiteral("40,000 د.ع"));
+        QCOMPARE(test::shownText(after(card, QStringLiteral("الإيراد المطلوب"))), QStringLiteral("40,000 د.ع"));
         if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
             host.window.grab().save(QStringLiteral("/tmp/free_cycle_card.png"));
 
@@ -478,8 +478,8 @@ private slots:
         auto *subscriptions = host.open(new SubscribeManagement(QStringLiteral("2")));
         const QStringList line = subscriptions->delegate()->texts(subscriptions->rows().first());
         QVERIFY(line.contains(QStringLiteral("⏳ معفي")));
-        QCOMPARE(after(line, QStringLiteral("المبلغ المدفوع:")), QStringLiteral("5,000 د.ع"));
-        QCOMPARE(after(line, QStringLiteral("✓ المبلغ المتبقي:")), QStringLiteral("0 د.ع"));
+        QCOMPARE(test::shownText(after(line, QStringLiteral("المبلغ المدفوع:"))), QStringLiteral("5,000 د.ع"));
+        QCOMPARE(test::shownText(after(line, QStringLiteral("✓ المبلغ المتبقي:"))), QStringLiteral("0 د.ع"));
         if (qEnvironmentVariableIsSet("CALVETRA_GRAB"))
             host.window.grab().save(QStringLiteral("/tmp/free_subscriptions.png"));
     }

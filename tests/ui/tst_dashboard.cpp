@@ -8,12 +8,14 @@
 #include "dashboard/TeacherEarnings.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
+#include "payments/Till.h"
 #include "shell/Theme.h"
 #include "store/DashboardCache.h"
 
 #include <QAbstractItemModelTester>
 #include <QThreadPool>
 #include <QDir>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -27,7 +29,7 @@ QStringList tileValues(const Dashboard &page)
 {
     QStringList values;
     for (const ClipRRectBuilder *tile : page.totals()->tiles())
-        values << tile->value();
+        values << test::shownText(tile->value());
     return values;
 }
 
@@ -136,7 +138,8 @@ private slots:
 
         // Students, attendance today, teachers, money, free, owed (2 × 50000 − 30000), cycles,
         // subscriptions, expenses.
-        QCOMPARE(tileValues(page), (QStringList{"3", "1", "2", "50,040", "1", "70,000", "3", "2", "1,250"}));
+        QCOMPARE(tileValues(page),
+                 (QStringList{"3", "1", "2", "50,000 د.ع · 40 $", "1", "70,000 د.ع", "3", "2", "1,250"}));
 
         // سامي in two currencies gives two rows, each with its own bar.
         QCOMPARE(page.earnings().size(), 3);
@@ -145,8 +148,11 @@ private slots:
         for (const Row &row : page.earnings())
             if (row.value(QStringLiteral("currency")).toString() == QLatin1String("$"))
                 dollar = row;
+        QStringList lines = TeacherEarnings::lines(dollar);
+        for (QString &line : lines)
+            line = test::shownText(line);
         QCOMPARE(
-            TeacherEarnings::lines(dollar),
+            lines,
             (QStringList{QStringLiteral("الاستاذ: سامي - فيزياء"), QStringLiteral("الارباح الكلية: 40 $"),
                          QStringLiteral("الارباح الشهرية: 40 $"), QStringLiteral("نسبة المعهد الشهرية (20%): 8 $"),
                          QStringLiteral("الارباح السنوية: 40 $"), QStringLiteral("نسبة المعهد الكلية (20%): 8 $")}));
@@ -159,6 +165,45 @@ private slots:
                  (QStringList{QStringLiteral("درجة: الشهر الاول"), QStringLiteral("الحالة: غير مكتملة"),
                               QStringLiteral("عدد الطلاب الذين تم إرسال درجاتهم: 1"),
                               QStringLiteral("عدد الطلاب الذين لم يتم إرسال درجاتهم: 2")}));
+    }
+
+    // Money that spans cycles is given per currency wherever it is shown, never added across them.
+    void moneyIsGivenPerCurrency_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("money taken in") << "moneyTile" << "50,000 د.ع · 40 $";
+        QTest::newRow("money owed") << "owedTile" << "70,000 د.ع · 60 $";
+        QTest::newRow("a teacher's dollars") << "dollarEarnings" << "الارباح الكلية: 40 $";
+        QTest::newRow("the till") << "till" << "العدد: 3 — المجموع: 50,000 د.ع · 40 $";
+    }
+
+    void moneyIsGivenPerCurrency()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, shown);
+        test::fillDashboardInstitute();
+        // A subscriber of the dollar cycle still owes 100 − 40.
+        test::exec("INSERT INTO subscribe (student, cycles) VALUES (2, 2)");
+        QString text;
+        if (figure == QLatin1String("till")) {
+            Till till;
+            till.showDays(QDate(2024, 12, 1), QDate(2025, 1, 15));
+            text = till.findChild<QLabel *>(QStringLiteral("totalsLabel"))->text();
+        } else {
+            Dashboard page;
+            page.resize(1200, 800);
+            page.show();
+            QTRY_VERIFY(!page.isLoading());
+            if (figure == QLatin1String("dollarEarnings")) {
+                for (const Row &row : page.earnings())
+                    if (row.value(QStringLiteral("currency")).toString() == QLatin1String("$"))
+                        text = TeacherEarnings::lines(row).value(1);
+            } else {
+                text = page.findChild<ClipRRectBuilder *>(figure)->value();
+            }
+        }
+        QCOMPARE(test::shownText(text), shown);
     }
 
     // At 1366 pixels a long name keeps most of its letters on two lines, ends with "…" and is given

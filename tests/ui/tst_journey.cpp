@@ -12,6 +12,12 @@
 #include "dashboard/ClipRRectBuilder.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
+#include "payments/PayDetails.h"
+#include "payments/PaymentCard.h"
+#include "payments/Till.h"
+#include "print/InstituteHeader.h"
+#include "print/PageImages.h"
+#include "print/Receipt.h"
 #include "settings/AppSettings.h"
 #include "settings/Preferences.h"
 #include "shell/HomeScreen.h"
@@ -35,6 +41,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -228,6 +235,7 @@ private slots:
     {
         Navigator::setAnimationsEnabled(false);
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        test::useZone("Asia/Baghdad");
     }
 
     void cleanup()
@@ -504,16 +512,36 @@ private:
         program.goBack(Back::Escape, program.currentPage());
     }
 
-    // The payment's details, its receipt in the print preview, and back out of both.
+    // The payment's details, its receipt in the print preview, and back out of both. Its stored UTC
+    // stamp reads as one local time everywhere: the list, the details, the receipt and the till.
     void previewReceipt(Program &program)
     {
+        test::exec("UPDATE pay SET date = '2026-12-18 00:38:08'");
         QWidget *payments = program.openAdmin(8);
         QVERIFY(payments);
         auto *list = payments->findChild<CardListView *>();
         QTRY_COMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(test::shownText(PaymentCard::whenText(list->rowModel()->rowAt(0))),
+                 QStringLiteral("2026-12-18 03:38:08"));
         clickCard(list, 0);
-        QWidget *details = program.topScreen();
-        QCOMPARE(details->objectName(), QStringLiteral("PayDetails"));
+        auto *details = qobject_cast<PayDetails *>(program.topScreen());
+        QVERIFY(details);
+        QCOMPARE(test::shownText(details->findChild<QLabel *>(QStringLiteral("dateLine"))->text()),
+                 QStringLiteral("التاريخ: 2026-12-18"));
+        QCOMPARE(test::shownText(details->findChild<QLabel *>(QStringLiteral("timeLine"))->text()),
+                 QStringLiteral("الوقت: 03:38:08"));
+        PageImages receipt;
+        QVERIFY(receiptDocument(details->payment(), InstituteHeader::fromSettings())(receipt, PaperSize::A4));
+        const QString printed = test::pageText(receipt, 0);
+        QVERIFY2(printed.contains(QStringLiteral("2026-12-18")) && printed.contains(QStringLiteral("03:38:08")),
+                 qPrintable(printed));
+        {
+            Till till;
+            till.showDays(QDate(2026, 12, 18), QDate(2026, 12, 18));
+            QCOMPARE(till.paymentsView()->model()->rowCount(), 1);
+            QCOMPARE(test::shownText(till.paymentsView()->model()->index(0, 4).data().toString()),
+                     QStringLiteral("03:38"));
+        }
         auto *preview = program.open(details->findChild<QWidget *>(QStringLiteral("printButton")));
         QVERIFY(preview);
         QCOMPARE(preview->objectName(), QStringLiteral("ShowPDF"));

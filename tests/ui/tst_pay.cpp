@@ -295,11 +295,11 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         QTest::newRow("morning") << "2024-03-05 08:04:09"
-                                 << "2024-3-5"
-                                 << "11:4:9";
+                                 << "2024-03-05"
+                                 << "11:04:09";
         QTest::newRow("late evening is the next day") << "2024-03-05 22:30:00"
-                                                      << "2024-3-6"
-                                                      << "1:30:0";
+                                                      << "2024-03-06"
+                                                      << "01:30:00";
     }
 
     void detailsShowLocalTimeAndAgreeingWords()
@@ -312,7 +312,7 @@ private slots:
         Frame frame;
         auto *details = new PayDetails(*DatabaseManager::instance().getPaymentDetails(payId));
         SlideRightRoute(details);
-        QCOMPARE(label(details, "moneyLine"), QStringLiteral("المبلغ: 1,501 د.ع"));
+        QCOMPARE(test::shownText(label(details, "moneyLine")), QStringLiteral("المبلغ: 1,501 د.ع"));
         QCOMPARE(label(details, "wordsLine"), QStringLiteral("المبلغ كتابتاً: ") + ArabicNumberWords::convert("1501"));
         QCOMPARE(label(details, "dateLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("التاريخ: ") + date);
         QCOMPARE(label(details, "timeLine").remove(QRegularExpression("\\p{Cf}")), QStringLiteral("الوقت: ") + time);
@@ -335,7 +335,7 @@ private slots:
         emit list->list()->cardClicked(1);
         auto *details = frame.top<PayDetails>();
         QVERIFY(details);
-        QCOMPARE(label(details, "moneyLine"), QStringLiteral("المبلغ: 1,501 د.ع"));
+        QCOMPARE(test::shownText(label(details, "moneyLine")), QStringLiteral("المبلغ: 1,501 د.ع"));
         QCOMPARE(label(details, "wordsLine"), QStringLiteral("المبلغ كتابتاً: ") + ArabicNumberWords::convert("1501"));
 
         // A successful delete closes the sheet and the details; the list reloads.

@@ -107,19 +107,19 @@ private slots:
         const QDate wednesday(2025, 1, 15);
         const QDate saturday(2025, 1, 18);
         QTest::newRow("daily") << wednesday << "dailyButton"
-                               << "15/01/2025 - 15/01/2025";
+                               << "2025-01-15 - 2025-01-15";
         QTest::newRow("weekly on a Wednesday") << wednesday << "weeklyButton"
-                                               << "11/01/2025 - 16/01/2025";
+                                               << "2025-01-11 - 2025-01-16";
         QTest::newRow("weekly on a Saturday") << saturday << "weeklyButton"
-                                              << "11/01/2025 - 16/01/2025";
+                                              << "2025-01-11 - 2025-01-16";
         QTest::newRow("weekly on a Sunday") << QDate(2025, 1, 19) << "weeklyButton"
-                                            << "18/01/2025 - 23/01/2025";
+                                            << "2025-01-18 - 2025-01-23";
         QTest::newRow("monthly in a leap February") << QDate(2024, 2, 10) << "monthlyButton"
-                                                    << "01/02/2024 - 29/02/2024";
+                                                    << "2024-02-01 - 2024-02-29";
         QTest::newRow("yearly") << wednesday << "yearlyButton"
-                                << "01/01/2025 - 31/12/2025";
+                                << "2025-01-01 - 2025-12-31";
         QTest::newRow("all") << wednesday << "allButton"
-                             << "01/01/2023 - 15/01/2025";
+                             << "2023-01-01 - 2025-01-15";
     }
 
     void quickRanges()
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(screen.highlightEnd(), today.addDays(3));
         QCOMPARE(screen.periodLabel(), QString());
         screen.findChild<QPushButton *>(button)->click();
-        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("periodLabel"))->text(), label);
+        QCOMPARE(test::shownText(screen.findChild<QLabel *>(QStringLiteral("periodLabel"))->text()), label);
     }
 
     void reportOfThirtyRowsOnTwoPages()
@@ -165,9 +165,10 @@ private slots:
         QVERIFY(settled(screen));
         QCOMPARE(screen->rows().size(), 30);
         const TableData table = attendanceReportTable(screen->rows());
-        QCOMPARE(table.rows.first(), (QStringList{"1", "علي", "فيزياء", "2025-01-30", "2:05:09 PM", "الخميس"}));
+        QCOMPARE(table.rows.first(), (QStringList{"1", "علي", "فيزياء", "\u20662025-01-30\u2069", "\u206614:05:09\u2069",
+                                                  "الخميس"}));
         QCOMPARE(table.rows.last().first(), QStringLiteral("30"));
-        QCOMPARE(table.rows.last().at(3), QStringLiteral("2025-01-01"));
+        QCOMPARE(test::shownText(table.rows.last().at(3)), QStringLiteral("2025-01-01"));
 
         // Without the institute's details nothing is printed.
         create->click();
@@ -197,12 +198,12 @@ private slots:
                          QStringLiteral("A1"));
         auto *calendar = screen.findChild<QCalendarWidget *>(QStringLiteral("rangePicker"));
         emit calendar->clicked(QDate(2025, 1, 20));
-        QCOMPARE(screen.periodLabel(), QStringLiteral("20/01/2025 - 20/01/2025"));
+        QCOMPARE(test::shownText(screen.periodLabel()), QStringLiteral("2025-01-20 - 2025-01-20"));
         emit calendar->clicked(QDate(2025, 1, 12));
-        QCOMPARE(screen.periodLabel(), QStringLiteral("12/01/2025 - 20/01/2025"));
+        QCOMPARE(test::shownText(screen.periodLabel()), QStringLiteral("2025-01-12 - 2025-01-20"));
         QCOMPARE(screen.highlightStart(), QDate(2025, 1, 12));
         emit calendar->clicked(QDate(2025, 1, 25));
-        QCOMPARE(screen.periodLabel(), QStringLiteral("25/01/2025 - 25/01/2025"));
+        QCOMPARE(test::shownText(screen.periodLabel()), QStringLiteral("2025-01-25 - 2025-01-25"));
     }
 
     void percentages_data()

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(list->list()->model()->rowCount(), 3);
         const QStringList texts = list->delegate()->texts(list->rows().last());
         QCOMPARE(texts.at(1), QStringLiteral("زينب"));
-        QCOMPARE(after(texts, QStringLiteral("تكلفة الكورس:")), QStringLiteral("50,000 د.ع"));
+        QCOMPARE(test::shownText(after(texts, QStringLiteral("تكلفة الكورس:"))), QStringLiteral("50,000 د.ع"));
         QVERIFY(texts.contains(QStringLiteral("⏳ غير دافع")));
     }
 
@@ -256,7 +256,7 @@ private slots:
         const auto texts = [screen](int row) { return screen->delegate()->texts(screen->rows().at(row)); };
         QVERIFY(texts(0).contains(QStringLiteral("⏳ معفي")));
         QVERIFY(texts(1).contains(QStringLiteral("✓ مكتمل الدفع"))); // cost 0
-        QCOMPARE(after(texts(2), QStringLiteral("✓ المبلغ المتبقي:")), QStringLiteral("0 د.ع"));
+        QCOMPARE(test::shownText(after(texts(2), QStringLiteral("✓ المبلغ المتبقي:"))), QStringLiteral("0 د.ع"));
         QCOMPARE(after(texts(2), QStringLiteral("آخر دفعة:")), QStringLiteral("\u20662024-01-05\u2069"));
         QCOMPARE(after(texts(2), QStringLiteral("تاريخ الاشتراك:")), QStringLiteral("\u20662024-01-02\u2069"));
         QVERIFY(!texts(0).contains(QStringLiteral("آخر دفعة:")));

@@ -257,10 +257,8 @@ Row recordById(SQLite::Database &db, qint64 id)
 
 QString localStamp(const QString &stored)
 {
-    const QDateTime at = localFromDatabase(stored);
-    if (!at.isValid())
-        return stored;
-    return at.toString(QLatin1String(kStampFormat));
+    // One local format for every moment the program shows.
+    return shownDateTime(stored);
 }
 
 QJsonObject rowValues(SQLite::Database &db, const char *sql, qint64 id)

@@ -22,8 +22,7 @@ TableData auditLogTable(const Rows &records)
         table.rows.append(
             QStringList{record.value(QStringLiteral("id")).toString(),
                         // Kept left to right inside the right-to-left cell, so the date stays before the time.
-                        QChar(0x202A) + audit::localStamp(record.value(QStringLiteral("time")).toString()) +
-                            QChar(0x202C),
+                        isolateLtr(shownDateTime(record.value(QStringLiteral("time")))),
                         audit::labelOf(record.value(QStringLiteral("kind")).toString()),
                         isolateDates(record.value(QStringLiteral("description")).toString()),
                         isolateDates(audit::valuesSummary(record))});

@@ -3,9 +3,9 @@
 #include "print/QrCode.h"
 #include "print/TableDocument.h"
 #include "text/ArabicNumberWords.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
-#include <QDateTime>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <cstdlib>
@@ -25,12 +25,6 @@ const QColor kDarkBlue(0x0D, 0x47, 0xA1);
 const QColor kBlue(0x19, 0x76, 0xD2);
 const QColor kLightGrey(0xE0, 0xE0, 0xE0);
 
-// Dates and times keep their left-to-right order inside the Arabic line.
-QString leftToRight(const QString &value)
-{
-    return QChar(0x202A) + value + QChar(0x202C);
-}
-
 QString text(const Row &row, const char *key)
 {
     return row.value(QLatin1String(key)).toString();
@@ -38,7 +32,7 @@ QString text(const Row &row, const char *key)
 
 QString money(const Row &row, const char *amount, const char *currency)
 {
-    return TextMoney(row.value(QLatin1String(amount))) + QLatin1Char(' ') + text(row, currency);
+    return moneyText(row.value(QLatin1String(amount)), text(row, currency));
 }
 
 void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &brush)
@@ -57,7 +51,7 @@ qreal drawBand(TableDocument &doc, const InstituteHeader &header, qreal top)
     const TextStyle subtitle{18, false, kLightGrey};
     const TextStyle label{16, true, kDarkBlue};
     const TextStyle year{14, false, kLightGrey};
-    const QString yearText = QStringLiteral("السنة الدراسية : ") + leftToRight(header.year);
+    const QString yearText = QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year);
     const QString labelText = QStringLiteral("قسم الحسابات");
 
     const qreal logoBox = kLogoSize + 2 * kLogoPadding;
@@ -99,11 +93,7 @@ qreal drawBand(TableDocument &doc, const InstituteHeader &header, qreal top)
 
 ReceiptStamp receiptStamp(const QVariant &stored)
 {
-    const QDateTime stamp = localFromDatabase(stored.toString());
-    if (!stamp.isValid())
-        return {};
-    const QStringList parts = stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).split(QLatin1Char(' '));
-    return {parts.value(0), parts.value(1)};
+    return {shownDate(stored), shownTime(stored)};
 }
 
 QString amountInWords(const QVariant &money)
@@ -133,8 +123,8 @@ DocumentBuilder receiptDocument(const Row &payment, const InstituteHeader &heade
             {QStringLiteral("المبلغ: ") + money(payment, "money", "currency"), false},
             {QStringLiteral("المبلغ كتابتاً: ") + amountInWords(payment.value(QStringLiteral("money"))), false},
             {QStringLiteral("طريقة الدفع: ") + text(payment, "payment_method"), false},
-            {QStringLiteral("التاريخ: ") + leftToRight(stamp.date), false},
-            {QStringLiteral("الوقت: ") + leftToRight(stamp.time), false},
+            {QStringLiteral("التاريخ: ") + isolateLtr(stamp.date), false},
+            {QStringLiteral("الوقت: ") + isolateLtr(stamp.time), false},
         };
         // Lines of 18 points at a fixed pitch: the document font's own leading would push the phone
         // number off the page.

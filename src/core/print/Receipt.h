@@ -7,8 +7,8 @@
 namespace calvetra {
 
 // The date and the time of a stored payment stamp as the receipt prints them: "2024-03-05" and
-// "08:04:09.000", in the computer's own zone (the stamp is UTC). Empty texts for a stamp that does
-// not read.
+// "08:04:09", in the computer's own zone (the stamp is UTC), as every screen shows them. Empty texts
+// for no stamp.
 struct ReceiptStamp
 {
     QString date;

@@ -19,26 +19,26 @@ TillSpan tillSpan(const QDate &first, const QDate &last)
 
 QString tillPeriodText(const QDate &first, const QDate &last)
 {
-    const QString from = isolateLtr(first.toString(Qt::ISODate));
+    const QString from = isolateLtr(dateText(first));
     if (first == last)
         return QStringLiteral("الصندوق ليوم ") + from;
-    return QStringLiteral("الصندوق من ") + from + QStringLiteral(" إلى ") + isolateLtr(last.toString(Qt::ISODate));
+    return QStringLiteral("الصندوق من ") + from + QStringLiteral(" إلى ") + isolateLtr(dateText(last));
 }
 
-QString tillTotalText(const Row &total)
+QString tillTotalText(const Rows &totals)
 {
-    return QStringLiteral("العدد: ") + isolateLtr(total.value(QStringLiteral("payments")).toString()) +
-           QStringLiteral(" — المجموع: ") + isolateLtr(TextMoney(total.value(QStringLiteral("total")))) +
-           QLatin1Char(' ') + total.value(QStringLiteral("currency")).toString();
+    if (totals.isEmpty())
+        return QStringLiteral("لا توجد دفعات");
+    qint64 payments = 0;
+    for (const Row &total : totals)
+        payments += total.value(QStringLiteral("payments")).toLongLong();
+    return QStringLiteral("العدد: ") + isolateLtr(QString::number(payments)) + QStringLiteral(" — المجموع: ") +
+           moneyPerCurrency(totals, QStringLiteral("total"));
 }
 
 QString tillTimeText(const QVariant &stamp, bool withDate)
 {
-    const QDateTime local = localFromDatabase(stamp.toString());
-    if (!local.isValid())
-        return stamp.toString();
-    const QString time = convertTo12HourFormat(local.time());
-    return withDate ? local.date().toString(Qt::ISODate) + QLatin1Char(' ') + time : time;
+    return isolateLtr(withDate ? shownDateTime(stamp, TimeDetail::Minutes) : shownTime(stamp, TimeDetail::Minutes));
 }
 
 TableData tillTable(const Rows &payments, bool withDate)
@@ -52,7 +52,7 @@ TableData tillTable(const Rows &payments, bool withDate)
     for (const Row &row : payments) {
         table.rows.append(QStringList{
             QString::number(++index), row.value(QStringLiteral("student")).toString(),
-            textOrNone(row.value(QStringLiteral("title"))), TextMoney(row.value(QStringLiteral("money"))),
+            textOrNone(row.value(QStringLiteral("title"))), isolateLtr(TextMoney(row.value(QStringLiteral("money")))),
             row.value(QStringLiteral("currency")).toString(), row.value(QStringLiteral("payment_method")).toString(),
             tillTimeText(row.value(QStringLiteral("date")), withDate)});
     }
@@ -63,19 +63,14 @@ DocumentBuilder tillDocument(const Rows &payments, const Rows &totals, const QDa
                              const InstituteHeader &header)
 {
     const TableData table = tillTable(payments, first != last);
-    QStringList totalLines;
-    for (const Row &total : totals)
-        totalLines << tillTotalText(total);
-    if (totalLines.isEmpty())
-        totalLines << QStringLiteral("لا توجد دفعات");
+    const QString totalLine = tillTotalText(totals);
     const QString period = tillPeriodText(first, last);
-    return [table, totalLines, period, header](QPagedPaintDevice &device, PaperSize paper) {
+    return [table, totalLine, period, header](QPagedPaintDevice &device, PaperSize paper) {
         TableDocument doc(device, PageFormat::standard(paper));
         if (!doc.isActive())
             return false;
         doc.addHeaderBlock(header.block(period, header.yearLine()));
-        for (const QString &line : totalLines)
-            doc.addText(line, TextStyle{14, true});
+        doc.addText(totalLine, TextStyle{14, true});
         doc.addRule(50);
         TableStyle style;
         style.reserveBelowFirstPart = 17;

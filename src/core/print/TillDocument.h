@@ -22,18 +22,18 @@ TillSpan tillSpan(const QDate &first, const QDate &last);
 // "الصندوق ليوم 2024-03-05", or "من 2024-03-01 إلى 2024-03-05" for a range.
 QString tillPeriodText(const QDate &first, const QDate &last);
 
-// "العدد: 3 — المجموع: 75,000 د.ع" for one totals row (currency, payments, total).
-QString tillTotalText(const Row &total);
+// "العدد: 4 — المجموع: 75,000 د.ع · 40 $": the number of payments and their total per currency,
+// from the totals rows (currency, payments, total). "لا توجد دفعات" without any.
+QString tillTotalText(const Rows &totals);
 
-// The local time of day a payment was stamped at, as the till lists it ("2:05 PM"); a range of
-// days puts the date before it.
+// The local time of day a payment was stamped at, as the till lists it ("14:05"); a range of days
+// puts the date before it ("2024-03-05 14:05"). Isolated, for right-to-left cells.
 QString tillTimeText(const QVariant &stamp, bool withDate);
 
 // The payments as a table: #, the student, the cycle, the amount, the currency, the method, the time.
 TableData tillTable(const Rows &payments, bool withDate);
 
-// The till's document: the institute header, the period, one line of totals per currency, then the
-// payments.
+// The till's document: the institute header, the period, the totals per currency, then the payments.
 DocumentBuilder tillDocument(const Rows &payments, const Rows &totals, const QDate &first, const QDate &last,
                              const InstituteHeader &header);
 

@@ -143,7 +143,7 @@ private:
                 return false;
             if (!m_row.cycle.isWhole()) {
                 if (m_countOthers)
-                    addTo(&m_money->otherPaid, m_row.money);
+                    addTo(&m_money->otherPaid[std::string(m_row.currency.text())], m_row.money);
                 continue;
             }
             addPaid();
@@ -434,7 +434,8 @@ void sumMoneyAgain(sqlite3 *db, const std::vector<int64_t> &cycles, DashboardMon
 
 void addMoney(DashboardMoney *money, DashboardMoney &&part)
 {
-    money->otherPaid.add(part.otherPaid);
+    for (const auto &[currency, sum] : part.otherPaid)
+        money->otherPaid[currency].add(sum);
     money->paid.merge(part.paid);
     money->owed.merge(part.owed);
 }
@@ -448,14 +449,26 @@ std::optional<int64_t> middleCycle(sqlite3 *db)
     return middle.integer(0);
 }
 
+namespace {
+
+QString currencyText(const std::string &currency)
+{
+    return QString::fromUtf8(currency.data(), qsizetype(currency.size()));
+}
+
+} // namespace
+
 Rows paidTotalRows(const DashboardMoney &money)
 {
-    SqlSum total;
+    std::map<std::string, SqlSum> totals = money.otherPaid;
     for (const auto &[cycle, currencies] : money.paid)
         for (const DashboardMoney::Paid &paid : currencies)
-            total.add(paid.total);
-    total.add(money.otherPaid);
-    return {Row{{QStringLiteral("total"), total.value()}}};
+            totals[paid.currency].add(paid.total);
+    Rows rows;
+    for (const auto &[currency, total] : totals)
+        rows.append(
+            Row{{QStringLiteral("currency"), currencyText(currency)}, {QStringLiteral("total"), total.value()}});
+    return rows;
 }
 
 Rows earningsRows(sqlite3 *db, const DashboardMoney &money, const QDate &today)
@@ -527,7 +540,7 @@ Rows earningsRows(sqlite3 *db, const DashboardMoney &money, const QDate &today)
     rows.reserve(qsizetype(groups.size()));
     for (const auto &[key, group] : groups) {
         rows.append(Row{
-            {QStringLiteral("currency"), QString::fromUtf8(key.currency.data(), qsizetype(key.currency.size()))},
+            {QStringLiteral("currency"), currencyText(key.currency)},
             {QStringLiteral("teacher"), qint64(key.teacher)},
             {QStringLiteral("teacher_name"), group.teacherName},
             {QStringLiteral("percentage"), group.percentage},
@@ -544,37 +557,46 @@ Rows earningsRows(sqlite3 *db, const DashboardMoney &money, const QDate &today)
 
 Rows owedRows(sqlite3 *db, const DashboardMoney &money)
 {
-    // Teachers in the order GROUP BY meets them: by id (any other value after, by its text).
+    // Teachers in the order GROUP BY meets them: by id (any other value after, by its text); each
+    // cycle's debt is in the currency of its price.
     using Teacher = std::pair<int64_t, std::string>;
-    std::unordered_map<int64_t, Teacher> teacherOf;
+
+    struct CycleOf
     {
-        BareStatement cycles(db, "SELECT cycle_id, teacher FROM cycles");
+        Teacher teacher;
+        std::string currency;
+    };
+
+    std::unordered_map<int64_t, CycleOf> cycleOf;
+    {
+        BareStatement cycles(db, "SELECT cycle_id, teacher, currency FROM cycles");
         while (cycles.step()) {
             const bool whole = cycles.whole(1);
-            teacherOf.emplace(cycles.integer(0),
-                              Teacher{whole ? cycles.integer(1) : std::numeric_limits<int64_t>::max(),
-                                      whole ? std::string() : std::string(cycles.text(1))});
+            cycleOf.emplace(cycles.integer(0),
+                            CycleOf{Teacher{whole ? cycles.integer(1) : std::numeric_limits<int64_t>::max(),
+                                            whole ? std::string() : std::string(cycles.text(1))},
+                                    std::string(cycles.text(2))});
         }
     }
-    std::map<Teacher, DashboardMoney::Owed> owed;
+    std::map<std::pair<std::string, Teacher>, DashboardMoney::Owed> owed;
     for (const auto &[cycle, amount] : money.owed) {
-        const auto teacher = teacherOf.find(cycle);
-        if (teacher == teacherOf.end() || !amount.subscribed)
+        const auto found = cycleOf.find(cycle);
+        if (found == cycleOf.end() || !amount.subscribed)
             continue;
-        DashboardMoney::Owed &sum = owed[teacher->second];
+        DashboardMoney::Owed &sum = owed[{found->second.currency, found->second.teacher}];
         sum.subscribed = true;
         sum.amount += amount.amount;
     }
-    // Teachers who are owed nothing (or were overpaid) do not lower the total.
-    QVariant total;
-    double sum = 0;
-    for (const auto &[teacher, amount] : owed) {
-        if (amount.subscribed && amount.amount > 0) {
-            sum += amount.amount;
-            total = sum;
-        }
-    }
-    return {Row{{QStringLiteral("total_amount_required"), total}}};
+    // Teachers who are owed nothing (or were overpaid) in a currency do not lower its total.
+    std::map<std::string, double> totals;
+    for (const auto &[key, amount] : owed)
+        if (amount.subscribed && amount.amount > 0)
+            totals[key.first] += amount.amount;
+    Rows rows;
+    for (const auto &[currency, total] : totals)
+        rows.append(Row{{QStringLiteral("currency"), currencyText(currency)},
+                        {QStringLiteral("total_amount_required"), total}});
+    return rows;
 }
 
 } // namespace calvetra

@@ -55,7 +55,8 @@ struct DashboardMoney
         bool subscribed = false;
     };
 
-    SqlSum otherPaid; // payments whose cycle is no whole number: in the total, in no cycle
+    // Payments whose cycle is no whole number, by currency: in the totals, in no cycle.
+    std::map<std::string, SqlSum> otherPaid;
     std::map<int64_t, std::vector<Paid>> paid; // by cycle, its currencies in byte order
     std::map<int64_t, Owed> owed;              // by cycle
 };
@@ -82,9 +83,11 @@ void addMoney(DashboardMoney *money, DashboardMoney &&part);
 // there are too few to part.
 std::optional<int64_t> middleCycle(sqlite3 *db);
 
-// The figures as the page reads them: every payment's total, the earnings per teacher, currency,
-// share and subject (this month's and this year's as of `today`, read from the file), and the total
-// owed to teachers who are owed anything.
+// The figures as the page reads them: every payment's total per currency (currency, total), the
+// earnings per teacher, currency, share and subject (this month's and this year's as of `today`, read
+// from the file), and the total owed per currency of the cycles' prices to teachers who are owed
+// anything in it (currency, total_amount_required). Amounts in different currencies are never added
+// together; each per-currency list is in the currencies' byte order.
 Rows paidTotalRows(const DashboardMoney &money);
 Rows earningsRows(sqlite3 *db, const DashboardMoney &money, const QDate &today);
 Rows owedRows(sqlite3 *db, const DashboardMoney &money);

@@ -31,7 +31,7 @@ std::string updated(const std::string &table)
 
 const char *const kEvents[] = {"INSERT", "DELETE", "UPDATE"};
 constexpr int kTriggers = 12;
-constexpr quint32 kPackVersion = 2;
+constexpr quint32 kPackVersion = 3; // 3: payments outside every cycle kept per currency
 
 QDataStream &operator<<(QDataStream &out, const SqlSum &sum)
 {
@@ -99,7 +99,10 @@ QByteArray packMoney(const DashboardMoney &money)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kPackVersion << money.otherPaid << quint64(money.paid.size());
+    out << kPackVersion << quint64(money.otherPaid.size());
+    for (const auto &[currency, sum] : money.otherPaid)
+        out << QByteArray::fromStdString(currency) << sum;
+    out << quint64(money.paid.size());
     for (const auto &[cycle, currencies] : money.paid) {
         out << qint64(cycle) << quint64(currencies.size());
         for (const DashboardMoney::Paid &paid : currencies)
@@ -120,8 +123,16 @@ std::optional<DashboardMoney> unpackMoney(const QByteArray &bytes)
     if (version != kPackVersion)
         return std::nullopt;
     DashboardMoney money;
+    quint64 others = 0;
+    in >> others;
+    for (quint64 i = 0; i < others && in.status() == QDataStream::Ok; ++i) {
+        QByteArray currency;
+        SqlSum sum;
+        in >> currency >> sum;
+        money.otherPaid[currency.toStdString()] = sum;
+    }
     quint64 cycles = 0;
-    in >> money.otherPaid >> cycles;
+    in >> cycles;
     for (quint64 i = 0; i < cycles && in.status() == QDataStream::Ok; ++i) {
         qint64 cycle = 0;
         quint64 currencies = 0;

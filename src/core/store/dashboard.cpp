@@ -51,7 +51,7 @@ const char *plainFigure(const QString &kind)
     if (kind == QLatin1String("teacher"))
         return "SELECT COUNT(*) AS Teachers FROM teachers";
     if (kind == QLatin1String("PayAll"))
-        return "SELECT SUM(money) AS total FROM pay";
+        return "SELECT currency, SUM(money) AS total FROM pay GROUP BY currency ORDER BY currency";
     if (kind == QLatin1String("freeStudent"))
         return "SELECT COUNT(stud_id) AS Student FROM student WHERE isFree = 1";
     if (kind == QLatin1String("cycles"))

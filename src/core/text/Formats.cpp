@@ -1,6 +1,8 @@
 #include "text/Formats.h"
 
 #include "app/Clock.h"
+#include "db/Rows.h"
+#include "text/Bidi.h"
 #include "text/Numbers.h"
 
 #include <QRegularExpression>
@@ -168,12 +170,112 @@ QString formatDateOnly(const QVariant &value)
     default:
         return QString();
     }
-    if (!date.isValid())
+    return dateText(date);
+}
+
+QString dateText(const QDate &day)
+{
+    if (!day.isValid())
         return QString();
+    // Spelled out digit by digit: no locale's digits or calendar can slip in.
     return QStringLiteral("%1-%2-%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+        .arg(day.year())
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString timeOfDayText(const QTime &time, TimeDetail detail)
+{
+    if (!time.isValid())
+        return QString();
+    const QString minutes =
+        QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    if (detail == TimeDetail::Minutes)
+        return minutes;
+    return minutes + QStringLiteral(":%1").arg(time.second(), 2, 10, QLatin1Char('0'));
+}
+
+QString dateTimeText(const QDateTime &at, TimeDetail detail)
+{
+    if (!at.isValid())
+        return QString();
+    const QDateTime local = at.toLocalTime();
+    return dateText(local.date()) + QLatin1Char(' ') + timeOfDayText(local.time(), detail);
+}
+
+namespace {
+
+// The local moment of a stored date text, or the text to show in its place.
+std::optional<QDateTime> storedMoment(const QVariant &stored, QString *instead)
+{
+    if (isNullText(stored)) {
+        *instead = QString();
+        return std::nullopt;
+    }
+    const QDateTime local = localFromDatabase(stored.toString());
+    if (!local.isValid()) {
+        *instead = stored.toString();
+        return std::nullopt;
+    }
+    return local;
+}
+
+} // namespace
+
+QString shownDate(const QVariant &stored)
+{
+    QString instead;
+    const std::optional<QDateTime> at = storedMoment(stored, &instead);
+    return at ? dateText(at->date()) : instead;
+}
+
+QString shownTime(const QVariant &stored, TimeDetail detail)
+{
+    QString instead;
+    const std::optional<QDateTime> at = storedMoment(stored, &instead);
+    return at ? timeOfDayText(at->time(), detail) : instead;
+}
+
+QString shownDateTime(const QVariant &stored, TimeDetail detail)
+{
+    QString instead;
+    const std::optional<QDateTime> at = storedMoment(stored, &instead);
+    return at ? dateTimeText(*at, detail) : instead;
+}
+
+QString moneyText(const QVariant &amount, const QString &currency)
+{
+    const QString figure = isolateLtr(TextMoney(amount));
+    if (currency.trimmed().isEmpty())
+        return figure;
+    // Read from the right as the Arabic around it: the figure, then its currency.
+    return isolateRtl(figure + QLatin1Char(' ') + isolateAuto(currency));
+}
+
+QString moneyPerCurrency(const QList<CurrencyAmount> &amounts)
+{
+    QStringList parts;
+    for (const bool home : {true, false}) {
+        for (const CurrencyAmount &part : amounts) {
+            if ((part.currency == kHomeCurrency) != home || !part.amount.isValid() || part.amount.isNull())
+                continue;
+            parts << moneyText(part.amount, part.currency);
+        }
+    }
+    if (parts.isEmpty())
+        return QStringLiteral("0");
+    if (parts.size() == 1)
+        return parts.first();
+    return isolateRtl(parts.join(QStringLiteral(" · ")));
+}
+
+QString moneyPerCurrency(const QList<QVariantMap> &rows, const QString &amountKey)
+{
+    QList<CurrencyAmount> amounts;
+    amounts.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        amounts.append({row.value(QStringLiteral("currency")).toString(), row.value(amountKey)});
+    return moneyPerCurrency(amounts);
 }
 
 QString convertTo12HourFormat(const QTime &time)

@@ -1,5 +1,7 @@
 #include "attendance/AttendancePrint.h"
 
+#include "text/Bidi.h"
+#include "text/Formats.h"
 
 #include <QLocale>
 #include <QTime>
@@ -12,10 +14,11 @@ namespace {
 const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kRed(0xD3, 0x2F, 0x2F);
 
-QString timeText(const QVariant &value)
+// The recorded time (already local) in the one time format, kept whole in the right-to-left cell.
+QString recordedTime(const QVariant &value)
 {
     const QTime time = QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
-    return time.isValid() ? time.toString(QStringLiteral("h:mm:ss AP")) : kNoneText;
+    return time.isValid() ? isolateLtr(timeOfDayText(time)) : kNoneText;
 }
 
 } // namespace
@@ -30,13 +33,13 @@ TableData attendanceTable(const Rows &rows, const QDate &day)
     TableData table;
     table.headers = QStringList{QStringLiteral("#"), QStringLiteral("اسم الطالب"), QStringLiteral("التاريخ"),
                                 QStringLiteral("الوقت"), QStringLiteral("اليوم")};
-    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = isolateLtr(dateText(day));
     const QString weekday = arabicWeekday(day);
     table.rows.reserve(rows.size());
     for (const Row &row : numberRows(rows)) {
         table.rows.append(QStringList{row.value(QStringLiteral("index")).toString(),
                                       row.value(QStringLiteral("fullname")).toString(), date,
-                                      timeText(row.value(QStringLiteral("time"))), weekday});
+                                      recordedTime(row.value(QStringLiteral("time"))), weekday});
     }
     return table;
 }

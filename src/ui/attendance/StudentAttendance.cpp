@@ -6,6 +6,7 @@
 #include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
 #include "shell/Theme.h"
+#include "text/Formats.h"
 
 #include <QDate>
 #include <QDebug>
@@ -267,8 +268,7 @@ QString StudentAttendance::formatDate(const QVariant &date)
         return {};
     const QString text = date.toString();
     const QDate parsed = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    // Western digits, as every other date of the program.
-    return parsed.isValid() ? parsed.toString(QStringLiteral("yyyy/MM/dd")) : text;
+    return parsed.isValid() ? dateText(parsed) : text;
 }
 
 QString StudentAttendance::formatTime(const QVariant &time)

@@ -27,7 +27,7 @@ public:
     };
 
     static Stats getAttendanceStats(const Rows &rows);
-    // yyyy/MM/dd of the stored yyyy-MM-dd; a text that is no date is shown as it is.
+    // The stored yyyy-MM-dd in the one date format; a text that is no date is shown as it is.
     static QString formatDate(const QVariant &date);
     // Hours and minutes of HH:mm:ss; a text without ":" is shown as it is.
     static QString formatTime(const QVariant &time);

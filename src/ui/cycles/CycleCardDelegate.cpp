@@ -48,7 +48,7 @@ QString orUnknown(const Row &row, const char *key, bool emptyToo = false)
 
 QString money(const Row &row, const char *key)
 {
-    return TextMoney(row.value(QLatin1String(key))) + QLatin1Char(' ') + text(row, "currency");
+    return moneyText(row.value(QLatin1String(key)), text(row, "currency"));
 }
 
 QColor tint(const QColor &color, int alpha = 28)
@@ -194,8 +194,8 @@ QList<CardPiece> CycleCardDelegate::layout(const QRect &rect, const Row &row, QL
     y += kLine;
     const QString created = text(row, "cycle_date");
     pieces << CardPiece::label(QRect(left, y, width, kLine),
-                               QStringLiteral("تاريخ الإنشاء: ") + isolateAuto(created) + QStringLiteral(" - ") +
-                                   convertToAgoFromDatabase(created),
+                               QStringLiteral("تاريخ الإنشاء: ") + isolateAuto(shownDateTime(created)) +
+                                   QStringLiteral(" - ") + convertToAgoFromDatabase(created),
                                kMuted);
     y += kLine + kGap;
 

@@ -64,7 +64,7 @@ QString storedDate(const QDate &date)
 
 QString shownDate(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("لم يتم الاختيار");
+    return date.isValid() ? dateText(date) : QStringLiteral("لم يتم الاختيار");
 }
 
 // A row to tap: the caption, the chosen date and a calendar mark.

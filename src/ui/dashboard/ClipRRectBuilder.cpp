@@ -6,6 +6,11 @@
 
 namespace calvetra {
 
+namespace {
+constexpr int kValuePoints = 18;
+constexpr int kSmallestValuePoints = 11;
+} // namespace
+
 ClipRRectBuilder::ClipRRectBuilder(const QColor &color, const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent)
     , m_color(color)
@@ -60,13 +65,22 @@ void ClipRRectBuilder::paintEvent(QPaintEvent *)
     painter.drawText(labelRect, Qt::AlignCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(m_label, Qt::ElideRight, int(labelRect.width())));
 
+    // A figure in several currencies is longer: smaller type first, then a second line.
     QFont valueFont = font();
-    valueFont.setPointSize(18);
     valueFont.setWeight(QFont::Light);
-    painter.setFont(valueFont);
     const QRectF valueRect(inner.left(), labelRect.bottom(), inner.width(), inner.height() - labelRect.height());
-    painter.drawText(valueRect, Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(m_value, Qt::ElideRight, int(valueRect.width())));
+    int size = kValuePoints;
+    for (; size > kSmallestValuePoints; --size) {
+        valueFont.setPointSize(size);
+        if (QFontMetricsF(valueFont).horizontalAdvance(m_value) <= valueRect.width())
+            break;
+    }
+    valueFont.setPointSize(size);
+    painter.setFont(valueFont);
+    if (painter.fontMetrics().horizontalAdvance(m_value) <= valueRect.width())
+        painter.drawText(valueRect, Qt::AlignCenter | Qt::TextSingleLine, m_value);
+    else
+        painter.drawText(valueRect, Qt::AlignCenter | Qt::TextWordWrap, m_value);
 }
 
 } // namespace calvetra

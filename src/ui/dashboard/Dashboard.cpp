@@ -170,8 +170,9 @@ void Dashboard::apply(const QHash<QString, Rows> &rows, const QStringList &chang
         m_figures.attendance = countText(value("atte", "Attendance"));
     if (has("teacher"))
         m_figures.teachers = countText(value("teacher", "Teachers"));
+    // Money in several currencies is given per currency, never added together.
     if (has("PayAll"))
-        m_figures.money = TextMoney(value("PayAll", "total"));
+        m_figures.money = moneyPerCurrency(rows.value(QStringLiteral("PayAll")), QStringLiteral("total"));
     if (has("Earnings"))
         m_earnings = rows.value(QStringLiteral("Earnings"));
     if (has("degree_status"))
@@ -179,7 +180,8 @@ void Dashboard::apply(const QHash<QString, Rows> &rows, const QStringList &chang
     if (has("freeStudent"))
         m_figures.freeStudents = countText(value("freeStudent", "Student"));
     if (has("requiredEarnings"))
-        m_figures.owed = TextMoney(value("requiredEarnings", "total_amount_required"));
+        m_figures.owed =
+            moneyPerCurrency(rows.value(QStringLiteral("requiredEarnings")), QStringLiteral("total_amount_required"));
     if (has("cycles"))
         m_figures.cycles = countText(value("cycles", "total_cycles"));
     if (has("subscribe"))

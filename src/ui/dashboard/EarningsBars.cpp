@@ -62,9 +62,11 @@ EarningsBars::EarningsBars(QWidget *parent)
 void EarningsBars::setRows(const Rows &rows)
 {
     m_rows = rows;
-    m_top = 0;
-    for (const Row &row : m_rows)
-        m_top = qMax(m_top, row.value(QStringLiteral("TotalEarnings")).toDouble());
+    m_top.clear();
+    for (const Row &row : m_rows) {
+        double &top = m_top[row.value(QStringLiteral("currency")).toString()];
+        top = qMax(top, row.value(QStringLiteral("TotalEarnings")).toDouble());
+    }
     setFixedHeight(sizeHint().height());
     update();
 }
@@ -137,13 +139,14 @@ void EarningsBars::paintEvent(QPaintEvent *event)
         p.drawText(name.adjusted(0, 2, 0, -2), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap,
                    shownName(line));
 
-        const QString amount = TextMoney(row.value(QStringLiteral("TotalEarnings"))) + QLatin1Char(' ') +
-                               row.value(QStringLiteral("currency")).toString();
+        const QString currency = row.value(QStringLiteral("currency")).toString();
+        const QString amount = moneyText(row.value(QStringLiteral("TotalEarnings")), currency);
         const int amountWidth = metrics.horizontalAdvance(amount) + kGap;
         const QRect whole = lineRect(line);
         const int room = qMax(0, name.left() - kGap - whole.left() - amountWidth);
         const double total = row.value(QStringLiteral("TotalEarnings")).toDouble();
-        const int length = m_top > 0 ? int(room * qMax(0.0, total) / m_top) : 0;
+        const double top = m_top.value(currency);
+        const int length = top > 0 ? int(room * qMax(0.0, total) / top) : 0;
         const QRect bar(name.left() - kGap - length, whole.top() + 12, length, whole.height() - 24);
         p.fillRect(bar, kBar);
         p.setPen(QColor(0x42, 0x42, 0x42));

@@ -2,6 +2,7 @@
 
 #include "db/Rows.h"
 
+#include <QHash>
 #include <QWidget>
 
 namespace calvetra {
@@ -36,7 +37,7 @@ private:
     int lineAt(const QPoint &pos) const;
 
     Rows m_rows;
-    double m_top = 0;
+    QHash<QString, double> m_top; // the longest bar's amount, per currency: bars compare like with like
 };
 
 } // namespace calvetra

@@ -2,6 +2,7 @@
 
 #include "common/CardList.h"
 #include "dashboard/StudentDashboard.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QPainter>
@@ -43,7 +44,9 @@ public:
             font.setBold(i == 0);
             painter->setFont(font);
             painter->setPen(i == 0 ? Qt::black : QColor(0x42, 0x42, 0x42));
-            painter->drawText(line, align, painter->fontMetrics().elidedText(lines.at(i), Qt::ElideLeft, line.width()));
+            // Each line reads from the right whatever the painter's direction, its amount kept whole.
+            painter->drawText(line, int(align) | Qt::TextForceRightToLeft,
+                              painter->fontMetrics().elidedText(lines.at(i), Qt::ElideLeft, line.width()));
             line.translate(0, kLineHeight);
         }
     }
@@ -53,18 +56,17 @@ public:
 
 QStringList TeacherEarnings::lines(const Row &row)
 {
-    const QString currency = QStringLiteral(" ") + row.value(QStringLiteral("currency")).toString();
-    const QString percentage = percentText(row.value(QStringLiteral("percentage")));
+    const QString currency = row.value(QStringLiteral("currency")).toString();
+    auto money = [&](const char *key) { return moneyText(row.value(QLatin1String(key)), currency); };
+    const QString percentage = isolateLtr(percentText(row.value(QStringLiteral("percentage"))) + QLatin1Char('%'));
     return {
-        QStringLiteral("الاستاذ: ") + row.value(QStringLiteral("teacher_name")).toString() + QStringLiteral(" - ") +
-            row.value(QStringLiteral("subject_title")).toString(),
-        QStringLiteral("الارباح الكلية: ") + TextMoney(row.value(QStringLiteral("TotalEarnings"))) + currency,
-        QStringLiteral("الارباح الشهرية: ") + TextMoney(row.value(QStringLiteral("MonthlyEarnings"))) + currency,
-        QStringLiteral("نسبة المعهد الشهرية (") + percentage + QStringLiteral("%): ") +
-            TextMoney(row.value(QStringLiteral("MonthlyInstituteShare"))) + currency,
-        QStringLiteral("الارباح السنوية: ") + TextMoney(row.value(QStringLiteral("YearlyEarnings"))) + currency,
-        QStringLiteral("نسبة المعهد الكلية (") + percentage + QStringLiteral("%): ") +
-            TextMoney(row.value(QStringLiteral("InstituteShare"))) + currency,
+        QStringLiteral("الاستاذ: ") + isolateAuto(row.value(QStringLiteral("teacher_name")).toString()) +
+            QStringLiteral(" - ") + isolateAuto(row.value(QStringLiteral("subject_title")).toString()),
+        QStringLiteral("الارباح الكلية: ") + money("TotalEarnings"),
+        QStringLiteral("الارباح الشهرية: ") + money("MonthlyEarnings"),
+        QStringLiteral("نسبة المعهد الشهرية (") + percentage + QStringLiteral("): ") + money("MonthlyInstituteShare"),
+        QStringLiteral("الارباح السنوية: ") + money("YearlyEarnings"),
+        QStringLiteral("نسبة المعهد الكلية (") + percentage + QStringLiteral("): ") + money("InstituteShare"),
     };
 }
 

@@ -45,7 +45,7 @@ QString text(const Row &row, const char *key)
 
 QString money(const Row &row, const char *key)
 {
-    return TextMoney(row.value(QLatin1String(key))) + QLatin1Char(' ') + text(row, "currency");
+    return moneyText(row.value(QLatin1String(key)), text(row, "currency"));
 }
 
 bool isFree(const Row &row)

@@ -9,9 +9,9 @@
 #include "db/DatabaseManager.h"
 #include "payments/PayPainting.h"
 #include "print/Receipt.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
-#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -21,12 +21,6 @@
 namespace calvetra {
 
 namespace {
-// The stamp is written by the database in UTC; the user reads the time of their own clock.
-QDateTime storedStamp(const QVariant &stored)
-{
-    return localFromDatabase(stored.toString());
-}
-
 QString field(const Row &row, const char *key)
 {
     return row.value(QLatin1String(key)).toString();
@@ -35,15 +29,12 @@ QString field(const Row &row, const char *key)
 
 QString PayDetails::shownDate(const QVariant &stored)
 {
-    const QDateTime stamp = storedStamp(stored);
-    // Embedded left to right, so the Arabic line does not turn the date around.
-    return stamp.isValid() ? QChar(0x202A) + stamp.toString(QStringLiteral("yyyy-M-d")) + QChar(0x202C) : QString();
+    return isolateLtr(calvetra::shownDate(stored));
 }
 
 QString PayDetails::shownTime(const QVariant &stored)
 {
-    const QDateTime stamp = storedStamp(stored);
-    return stamp.isValid() ? QChar(0x202A) + stamp.toString(QStringLiteral("H:m:s")) + QChar(0x202C) : QString();
+    return isolateLtr(calvetra::shownTime(stored));
 }
 
 PayDetails::PayDetails(const Row &payment, QWidget *parent)
@@ -88,10 +79,10 @@ PayDetails::PayDetails(const Row &payment, QWidget *parent)
     addLine("payIdLine", QStringLiteral("رقم الدفع: ") + field(payment, "pay_id"), true);
     addLine("studentLine", QStringLiteral("الطالب: ") + field(payment, "student"));
     addLine("teacherLine", QStringLiteral("المدرس: ") + field(payment, "teacher"));
-    addLine("costLine", QStringLiteral("التكلفة: ") + TextMoney(payment.value(QStringLiteral("cost"))) +
-                            QLatin1Char(' ') + field(payment, "cycles_currency"));
-    addLine("moneyLine", QStringLiteral("المبلغ: ") + TextMoney(payment.value(QStringLiteral("money"))) +
-                             QLatin1Char(' ') + field(payment, "currency"));
+    addLine("costLine", QStringLiteral("التكلفة: ") +
+                            moneyText(payment.value(QStringLiteral("cost")), field(payment, "cycles_currency")));
+    addLine("moneyLine",
+            QStringLiteral("المبلغ: ") + moneyText(payment.value(QStringLiteral("money")), field(payment, "currency")));
     addLine("wordsLine", QStringLiteral("المبلغ كتابتاً: ") + amountInWords(payment.value(QStringLiteral("money"))));
     addLine("methodLine", QStringLiteral("طريقة الدفع: ") + field(payment, "payment_method"));
     addLine("dateLine", QStringLiteral("التاريخ: ") + shownDate(date));

@@ -19,7 +19,8 @@ public:
 
     const Row &payment() const { return m_payment; }
 
-    // "2024-3-5" and "8:4:9" of a stored stamp, in the computer's own zone.
+    // "2024-03-05" and "08:04:09" of a stored stamp in the computer's own zone, isolated for the
+    // Arabic line they end.
     static QString shownDate(const QVariant &stored);
     static QString shownTime(const QVariant &stored);
 

@@ -222,7 +222,7 @@ void Pay_Add::showCycleDetails()
         QStringLiteral("التكلفة: ") + TextMoney(row.value(QStringLiteral("cost"))) + QLatin1Char(' ') +
             text(row, "currency"),
         QStringLiteral("النسبة: ") + text(row, "percentage") + QStringLiteral("%"),
-        QStringLiteral("التاريخ: ") + isolateLtr(date) + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
+        QStringLiteral("التاريخ: ") + isolateLtr(shownDateTime(date)) + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
     }
                              .join(QLatin1Char('\n')));
 }

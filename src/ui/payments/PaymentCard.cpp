@@ -1,6 +1,7 @@
 #include "payments/PaymentCard.h"
 
 #include "payments/PayPainting.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QPainter>
@@ -19,6 +20,11 @@ QString value(const Row &row, const char *key)
 QColor PaymentCard::methodColor(const QString &method)
 {
     return method == QStringLiteral("فيزا") ? QColor(0x19, 0x76, 0xD2) : QColor(0xD3, 0x2F, 0x2F);
+}
+
+QString PaymentCard::whenText(const Row &row)
+{
+    return isolateLtr(shownDateTime(row.value(QStringLiteral("date"))));
 }
 
 int PaymentCard::cardHeight(const Row &) const
@@ -61,10 +67,10 @@ void PaymentCard::paintCard(QPainter *painter, const QRect &rect, const Row &row
     const QRect cost(shaded.left(), shaded.top() + 6, shaded.width() / 2, 2 * line + 4);
     const QRect paid(shaded.left() + shaded.width() / 2, shaded.top() + 6, shaded.width() / 2, 2 * line + 4);
     text(painter, cost, QStringLiteral("التكلفة"), Qt::AlignHCenter | Qt::AlignTop, grey);
-    text(painter, cost, TextMoney(row.value(QStringLiteral("cost"))) + QLatin1Char(' ') + value(row, "cycles_currency"),
+    text(painter, cost, moneyText(row.value(QStringLiteral("cost")), value(row, "cycles_currency")),
          Qt::AlignHCenter | Qt::AlignBottom, QColor(0xEF, 0x6C, 0x00), 1.0, true);
     text(painter, paid, QStringLiteral("المبلغ المدفوع"), Qt::AlignHCenter | Qt::AlignTop, grey);
-    text(painter, paid, TextMoney(row.value(QStringLiteral("money"))) + QLatin1Char(' ') + value(row, "currency"),
+    text(painter, paid, moneyText(row.value(QStringLiteral("money")), value(row, "currency")),
          Qt::AlignHCenter | Qt::AlignBottom, QColor(0x2E, 0x7D, 0x32), 1.0, true);
     y = shaded.bottom() + 10;
 
@@ -81,7 +87,7 @@ void PaymentCard::paintCard(QPainter *painter, const QRect &rect, const Row &row
     const QRect when(inner.left() + chipWidth + 12, y, inner.right() - inner.left() - chipWidth - 12, 2 * line + 4);
     const QString date = value(row, "date");
     drawIcon(painter, QRect(when.right() - 16, when.top() + 2, 16, 16), QStringLiteral("clock"), grey);
-    text(painter, when.adjusted(0, 0, -22, 0), date, Qt::AlignRight | Qt::AlignTop, Qt::black);
+    text(painter, when.adjusted(0, 0, -22, 0), whenText(row), Qt::AlignRight | Qt::AlignTop, Qt::black);
     text(painter, when.adjusted(0, 0, -22, 0), convertToAgoFromDatabase(date), Qt::AlignRight | Qt::AlignBottom, grey,
          0.85, false, true);
 }

@@ -17,6 +17,9 @@ public:
     int cardHeight(const Row &row) const override;
     void paintCard(QPainter *painter, const QRect &rect, const Row &row, bool hovered) const override;
 
+    // When the payment was made, as the card shows it: its local date and time.
+    static QString whenText(const Row &row);
+
     // Blue for "فيزا", red for any other method.
     static QColor methodColor(const QString &method);
 };

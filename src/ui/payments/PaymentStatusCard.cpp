@@ -2,6 +2,7 @@
 
 #include "db/Rows.h"
 #include "payments/PayPainting.h"
+#include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QPainter>
@@ -30,8 +31,7 @@ QString PaymentStatusCard::lastPaymentText(const QVariant &date)
 {
     if (isNullText(date))
         return QStringLiteral("لا يوجد");
-    const QString text = date.toString();
-    return text + QStringLiteral(" - ") + convertToAgoFromDatabase(text);
+    return isolateLtr(shownDate(date)) + QStringLiteral(" - ") + convertToAgoFromDatabase(date.toString());
 }
 
 int PaymentStatusCard::cardHeight(const Row &) const
@@ -61,7 +61,7 @@ void PaymentStatusCard::paintCard(QPainter *painter, const QRect &rect, const Ro
 
     // Paid on the right, remaining on the left.
     int y = number.bottom() + 10;
-    const QString currency = QLatin1Char(' ') + value(row, "currency");
+    const QString currency = value(row, "currency");
     const int half = (inner.width() - 10) / 2;
     const QRect paid(inner.right() - half, y, half, 2 * line + 18);
     const QRect remaining(inner.left(), y, half, 2 * line + 18);
@@ -72,13 +72,12 @@ void PaymentStatusCard::paintCard(QPainter *painter, const QRect &rect, const Ro
     drawIcon(painter, QRect(remaining.right() - 26, remaining.top() + 8, 18, 18), QStringLiteral("pending"),
              QColor(0xC6, 0x28, 0x28));
     text(painter, paid.adjusted(8, 6, -32, 0), QStringLiteral("المبلغ المدفوع"), Qt::AlignRight | Qt::AlignTop, grey);
-    text(painter, paid.adjusted(8, 0, -10, -6), TextMoney(row.value(QStringLiteral("amount_paid"))) + currency,
+    text(painter, paid.adjusted(8, 0, -10, -6), moneyText(row.value(QStringLiteral("amount_paid")), currency),
          Qt::AlignRight | Qt::AlignBottom, QColor(0x2E, 0x7D, 0x32), 1.0, true);
     text(painter, remaining.adjusted(8, 6, -32, 0), QStringLiteral("المبلغ المتبقي"), Qt::AlignRight | Qt::AlignTop,
          grey);
-    text(painter, remaining.adjusted(8, 0, -10, -6),
-         TextMoney(row.value(QStringLiteral("amount_remaining"))) + currency, Qt::AlignRight | Qt::AlignBottom,
-         QColor(0xC6, 0x28, 0x28), 1.0, true);
+    text(painter, remaining.adjusted(8, 0, -10, -6), moneyText(row.value(QStringLiteral("amount_remaining")), currency),
+         Qt::AlignRight | Qt::AlignBottom, QColor(0xC6, 0x28, 0x28), 1.0, true);
 
     y = paid.bottom() + 8;
     const QRect count(inner.left(), y, inner.width(), line + 14);

@@ -35,6 +35,8 @@ QDateEdit *dayField(const QString &name, QWidget *parent)
     field->setCalendarPopup(true);
     field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     field->setLayoutDirection(Qt::LeftToRight);
+    // Western digits whatever the computer's locale, as every other date.
+    field->setLocale(QLocale::c());
     field->setMinimumHeight(34);
     return field;
 }
@@ -52,7 +54,7 @@ Till::Till(QWidget *parent)
               {QStringLiteral("الدورة"), [](const Row &row) -> QString { return text(row, "title"); }},
               {QStringLiteral("المبلغ"),
                [](const Row &row) -> QString {
-                   return TextMoney(row.value(QStringLiteral("money"))) + QLatin1Char(' ') + text(row, "currency");
+                   return moneyText(row.value(QStringLiteral("money")), text(row, "currency"));
                },
                true},
               {QStringLiteral("طريقة الدفع"), [](const Row &row) -> QString { return text(row, "payment_method"); },
@@ -159,10 +161,7 @@ void Till::getData()
     }
     m_model->setRows(m_payments);
     m_period->setText(tillPeriodText(m_first, m_last));
-    QStringList lines;
-    for (const Row &total : std::as_const(m_totals))
-        lines << tillTotalText(total);
-    m_totalsLabel->setText(lines.isEmpty() ? QStringLiteral("لا توجد دفعات") : lines.join(QLatin1Char('\n')));
+    m_totalsLabel->setText(tillTotalText(m_totals));
 }
 
 void Till::print()

@@ -1,6 +1,7 @@
 #include "reports/ReportDocuments.h"
 
 #include "text/Bidi.h"
+#include "text/Formats.h"
 
 #include <QDate>
 #include <QLocale>
@@ -13,12 +14,11 @@ namespace {
 const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kRed(0xD3, 0x2F, 0x2F);
 
-QString twelveHourTime(const QString &text)
+// The recorded time (already local) in the one time format, kept whole in the right-to-left cell.
+QString recordedTime(const QString &text)
 {
     const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-    if (!time.isValid())
-        return text;
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QStringLiteral("h:mm:ss AP"));
+    return isolateLtr(time.isValid() ? timeOfDayText(time) : text);
 }
 
 QString weekday(const QString &day)
@@ -41,8 +41,8 @@ TableData attendanceReportTable(const Rows &rows)
         const QString day = row.value(QStringLiteral("date")).toString();
         table.rows.append(QStringList{row.value(QStringLiteral("index")).toString(),
                                       row.value(QStringLiteral("fullname")).toString(),
-                                      row.value(QStringLiteral("subject")).toString(), day,
-                                      twelveHourTime(row.value(QStringLiteral("time")).toString()), weekday(day)});
+                                      row.value(QStringLiteral("subject")).toString(), isolateLtr(shownDate(day)),
+                                      recordedTime(row.value(QStringLiteral("time")).toString()), weekday(day)});
     }
     return table;
 }
@@ -55,7 +55,8 @@ DocumentBuilder attendanceReportDocument(const Rows &rows, const QString &studen
         TableDocument doc(device, PageFormat::standard(paper));
         if (!doc.isActive())
             return false;
-        doc.addHeaderBlock(header.block(QStringLiteral("سجل الحضور الطالب : ") + studentName, QStringLiteral("التقرير : ") + period));
+        doc.addHeaderBlock(
+            header.block(QStringLiteral("سجل الحضور الطالب : ") + studentName, QStringLiteral("التقرير : ") + period));
         doc.addPagedTable(table);
         return doc.finish();
     };

@@ -11,6 +11,8 @@
 #include "db/DatabaseManager.h"
 #include "reports/ReportDocuments.h"
 #include "shell/Theme.h"
+#include "text/Bidi.h"
+#include "text/Formats.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -25,7 +27,6 @@ namespace calvetra {
 namespace {
 
 const QString kDayPattern = QStringLiteral("yyyy-MM-dd");
-const QString kLabelPattern = QStringLiteral("dd/MM/yyyy");
 
 } // namespace
 
@@ -167,7 +168,7 @@ void reportGet::onSelectionChanged(const QDate &start, const QDate &end)
         const QDate last = end.isValid() ? end : start;
         m_start = start;
         m_end = last;
-        m_periodLabel = start.toString(kLabelPattern) + QStringLiteral(" - ") + last.toString(kLabelPattern);
+        m_periodLabel = isolateLtr(dateText(start)) + QStringLiteral(" - ") + isolateLtr(dateText(last));
         m_label->setText(m_periodLabel);
         highlight(start, last);
     }

@@ -184,7 +184,7 @@ void SubscribeAdd::chooseCycle(const QString &cycleId)
             text(m_cycleRow, "currency"),
         QStringLiteral("العملة: ") + text(m_cycleRow, "currency"),
         QStringLiteral("النسبة: ") + text(m_cycleRow, "percentage") + QStringLiteral("%"),
-        QStringLiteral("التاريخ: ") + isolateLtr(date) + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
+        QStringLiteral("التاريخ: ") + isolateLtr(shownDateTime(date)) + QStringLiteral(" - ") + convertToAgoFromDatabase(date),
     };
     m_detailsText->setText(lines.join(QLatin1Char('\n')));
     m_details->show();

@@ -34,15 +34,15 @@ bool hasLastPayment(const Row &row)
     return value.isValid() && !value.isNull();
 }
 
-// The date part of a stamp: the text before its first space, kept left to right on the card.
+// The local day of a stamp, kept left to right on the card.
 QString datePart(const QString &stamp)
 {
-    return isolateLtr(stamp.section(QLatin1Char(' '), 0, 0));
+    return isolateLtr(shownDate(stamp));
 }
 
 QString money(const Row &row, const char *key)
 {
-    return TextMoney(row.value(QLatin1String(key))) + QLatin1Char(' ') + text(row, "currency");
+    return moneyText(row.value(QLatin1String(key)), text(row, "currency"));
 }
 
 QColor tint(const QColor &color, int alpha = 30)
