@@ -520,6 +520,28 @@ private slots:
         QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM subjects").getInt(), 1);
     }
 
+    void anotherProgramsCommitIsFoldedIntoTheFileWhileIdle()
+    {
+        DatabaseManager &manager = DatabaseManager::instance();
+        manager.database();
+        manager.setCheckpointWhenIdle(20);
+        // Still open, so that its own close cannot fold the log.
+        SQLite::Database other(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("PRAGMA wal_autocheckpoint = 0");
+        other.exec("INSERT INTO subjects (sub_title) VALUES ('من برنامج آخر')");
+        const QString copy = m_docs->filePath("hand-copy.db");
+        const auto fileAloneHoldsIt = [&] {
+            QFile::remove(copy);
+            if (!QFile::copy(m_docs->databaseFile(), copy))
+                return false;
+            SQLite::Database reader(copy.toStdString(), SQLite::OPEN_READONLY);
+            return reader.execAndGet("SELECT COUNT(*) FROM subjects").getInt() == 1;
+        };
+        QTRY_VERIFY(fileAloneHoldsIt());
+        // Later tests run without the idle checkpoint.
+        manager.setCheckpointWhenIdle(24 * 3600 * 1000);
+    }
+
     void programLockIsSeenWhateverPathNamesTheFile()
     {
         DatabaseManager &manager = DatabaseManager::instance();
