@@ -4,6 +4,7 @@
 #include "common/Dialogs.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
+#include "common/Seams.h"
 #include "db/DatabaseManager.h"
 #include "degrees/Degree.h"
 #include "degrees/DegreeAdd.h"
@@ -178,11 +179,15 @@ private slots:
     {
         QDesktopServices::setUrlHandler(QStringLiteral("whatsapp"), &m_catcher, "open");
         m_catcher.urls.clear();
+        // The machine has the WhatsApp application unless a test says otherwise.
+        UrlOpener::setHandlesScript([](const QString &scheme) { return scheme == QLatin1String("whatsapp"); });
     }
 
     void cleanup()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("whatsapp"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        UrlOpener::setHandlesScript({});
         setDialogHook({});
     }
 
@@ -408,11 +413,21 @@ private slots:
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM degree_send WHERE toNumber = '07722222222'"), 1);
     }
 
-    void unopenableLinkRecordsNothing()
+    void withoutTheApplicationTheBrowserOpensTheChatOrNothingIsAsked_data()
     {
+        QTest::addColumn<bool>("browserOpens");
+        QTest::newRow("browser") << true;
+        QTest::newRow("nothing opens") << false;
+    }
+
+    void withoutTheApplicationTheBrowserOpensTheChatOrNothingIsAsked()
+    {
+        QFETCH(bool, browserOpens);
         QDesktopServices::unsetUrlHandler(QStringLiteral("whatsapp"));
-        // Nothing on this machine takes the scheme, so the opener answers false.
-        QVERIFY(!QDesktopServices::openUrl(whatsAppChatLink(QStringLiteral("0770"))));
+        UrlOpener::setHandlesScript([](const QString &) { return false; });
+        // A handler without the slot makes the opener answer false.
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, browserOpens ? "open" : "noSuchSlot");
+        QCOMPARE(whatsAppWebLink(QStringLiteral("0770 123-4567")).toString(), QStringLiteral("https://wa.me/9647701234567"));
         Institute institute;
         institute.addDegree(QStringLiteral("شهر"));
         DegreeSend *send = institute.openFirstDegree();
@@ -423,9 +438,14 @@ private slots:
         });
         CardListView *list = sendList(send);
         QVERIFY(clickCardButton(list, rowOf(list, QStringLiteral("زينب علي")), QStringLiteral("whatsapp1")));
-        QCOMPARE(popupText(), QStringLiteral("تعذر فتح واتساب"));
-        QCOMPARE(asked, 0);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM degree_send"), 0);
+        if (browserOpens) {
+            QCOMPARE(m_catcher.urls.size(), 1);
+            QCOMPARE(m_catcher.urls.first().host(), QStringLiteral("wa.me"));
+        } else {
+            QCOMPARE(popupText(), QStringLiteral("تعذر فتح واتساب"));
+        }
+        QCOMPARE(asked, browserOpens ? 1 : 0);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM degree_send"), browserOpens ? 1 : 0);
     }
 
     void stateButtonSwitchesBothWays_data()

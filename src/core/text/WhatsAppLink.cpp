@@ -18,4 +18,21 @@ QUrl whatsAppChatLink(const QString &phone)
     return link;
 }
 
+QUrl whatsAppWebLink(const QString &phone)
+{
+    QString digits;
+    for (const QChar ch : phone) {
+        if (ch.isDigit())
+            digits += QChar(u'0' + ch.digitValue());
+    }
+    // An international number has no trunk 0: 0770… is 964770….
+    if (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    QUrl link;
+    link.setScheme(QStringLiteral("https"));
+    link.setHost(QStringLiteral("wa.me"));
+    link.setPath(QStringLiteral("/964") + digits);
+    return link;
+}
+
 } // namespace calvetra

@@ -10,4 +10,8 @@ namespace calvetra {
 // Whatever the stored text holds ("&", "=", "#", "%", spaces), it stays inside that one value.
 QUrl whatsAppChatLink(const QString &phone);
 
+// The same chat in the browser, for a computer without the WhatsApp application:
+// https://wa.me/<964 and the number's digits, the national 0 dropped>.
+QUrl whatsAppWebLink(const QString &phone);
+
 } // namespace calvetra

@@ -2,6 +2,9 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QImageReader>
+#include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace calvetra {
@@ -41,8 +44,12 @@ QString getImageFileName(QWidget *parent, const QString &caption)
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (script())
         return script()(Kind::Image, caption, pictures);
+    // Only what the installed image plugins can read.
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     return QFileDialog::getOpenFileName(parent, caption, pictures,
-                                        QStringLiteral("الصور (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+                                        QStringLiteral("الصور (%1)").arg(patterns.join(QLatin1Char(' '))));
 }
 
 } // namespace FileDialogs
@@ -52,6 +59,42 @@ namespace UrlOpener {
 bool open(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+namespace {
+std::function<bool(const QString &)> &handlesScript()
+{
+    static std::function<bool(const QString &)> answer;
+    return answer;
+}
+} // namespace
+
+void setHandlesScript(std::function<bool(const QString &scheme)> answer)
+{
+    handlesScript() = std::move(answer);
+}
+
+bool systemHandles(const QString &scheme)
+{
+    if (handlesScript())
+        return handlesScript()(scheme);
+#if defined(Q_OS_WIN)
+    // A scheme Windows can open is a class with a "URL Protocol" value.
+    const QSettings classes(QStringLiteral("HKEY_CLASSES_ROOT\\") + scheme, QSettings::NativeFormat);
+    return classes.contains(QStringLiteral("URL Protocol"));
+#elif defined(Q_OS_MACOS)
+    Q_UNUSED(scheme);
+    return true;
+#else
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit) {
+        query.kill();
+        return false;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+#endif
 }
 
 } // namespace UrlOpener

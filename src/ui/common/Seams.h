@@ -30,6 +30,12 @@ namespace UrlOpener {
 
 bool open(const QUrl &url);
 
+// Whether an application of the system takes links of this scheme. Opening a link without one
+// still "succeeds" on Linux (xdg-open starts, then fails), so ask before.
+bool systemHandles(const QString &scheme);
+// Tests answer the question instead of the system.
+void setHandlesScript(std::function<bool(const QString &scheme)> answer);
+
 } // namespace UrlOpener
 
 } // namespace calvetra

@@ -313,11 +313,17 @@ void DegreeSend::sendWhatsApp(int row, int phone)
         return;
     const QString number = phoneOf(student, phone);
     const QUrl link = whatsAppChatLink(number);
-    if (!UrlOpener::open(link)) {
-        // No application takes the "whatsapp" scheme: nothing was sent, so nothing is recorded.
-        qDebug().noquote() << QStringLiteral("Could not open ") + link.toString(QUrl::FullyEncoded);
-        showMessage(QStringLiteral("تعذر فتح واتساب"), this);
-        return;
+    const bool inApp = UrlOpener::systemHandles(link.scheme()) && UrlOpener::open(link);
+    if (!inApp) {
+        // Without the application the same chat opens in the browser; with neither nothing was
+        // sent, so nothing is asked or recorded.
+        const QUrl web = whatsAppWebLink(number);
+        if (!UrlOpener::open(web)) {
+            qDebug().noquote() << QStringLiteral("Could not open ") + web.toString(QUrl::FullyEncoded);
+            showMessage(QStringLiteral("تعذر فتح واتساب"), this);
+            return;
+        }
+        showMessage(QStringLiteral("لا يوجد تطبيق واتساب على هذا الحاسوب، فُتحت المحادثة في المتصفح"), this);
     }
     const QString studentId = student.value(QStringLiteral("stud_id")).toString();
     ConfirmationDialog dialog(
