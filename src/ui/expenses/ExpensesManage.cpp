@@ -130,6 +130,8 @@ void ExpensesManage::_showExpenseDialog(std::optional<qint64> id, const QString 
     auto *descriptionField = new QPlainTextEdit(m_description, &dialog);
     descriptionField->setObjectName(QStringLiteral("descriptionField"));
     descriptionField->setPlaceholderText(QStringLiteral("الوصف"));
+    // Tab moves on to the next field, as everywhere else in the form.
+    descriptionField->setTabChangesFocus(true);
     const int lineHeight = descriptionField->fontMetrics().lineSpacing();
     descriptionField->setFixedHeight(3 * lineHeight + 16);
     const std::pair<QString, QWidget *> fields[] = {{QStringLiteral("نوع المصروف"), categoryField},

@@ -39,6 +39,10 @@ QToolButton *windowButton(QWidget *parent, const QString &name, const QIcon &ico
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    // Out of the Tab chain: Tab then Space must never restore or close the window unseen; the
+    // window's own shortcuts stay.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; }"
                                          "QToolButton:hover { background: rgba(255,255,255,40); border-radius: 4px; }"));
@@ -63,6 +67,7 @@ CustomWindowTitleBar::CustomWindowTitleBar(QWidget *parent)
     icon->setIcon(QIcon(QStringLiteral(":/assets/images/icon.png")));
     icon->setIconSize(QSize(34, 34));
     icon->setAutoRaise(true);
+    icon->setFocusPolicy(Qt::NoFocus);
     icon->setCursor(Qt::PointingHandCursor);
     icon->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
     connect(icon, &QToolButton::clicked, this, [] {

@@ -96,6 +96,8 @@ Import_Excel_Data::Import_Excel_Data(QWidget *parent)
     m_text = new QPlainTextEdit(body);
     m_text->setObjectName(QStringLiteral("namesField"));
     m_text->setPlaceholderText(QStringLiteral("ضع الاسماء كلها هنا"));
+    // Tab moves on to the next field, as everywhere else in the form.
+    m_text->setTabChangesFocus(true);
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #BDBDBD; border-radius: 8px; }"));
     connect(m_text, &QPlainTextEdit::textChanged, this, &Import_Excel_Data::onText);
     column->addWidget(m_text, 1);
