@@ -70,7 +70,7 @@ backup, restore and wipe of its one SQLite file.
 .
 The whole interface is in Arabic. It works offline, for one user, one copy at
 a time. The command-line companion calvetra-admin makes consistent backups,
-checks, restores, CSV exports and bulk imports of student names.")
+checks, restores, CSV and Excel exports and bulk imports of student names.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
