@@ -6,6 +6,7 @@
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
+#include "print/PdfTextMap.h"
 #include "text/SafeFileName.h"
 
 #include <QComboBox>
@@ -181,7 +182,12 @@ bool ShowPDF::print()
     const PaperSize paper = chosen == QPageSize::Letter ? PaperSize::Letter
                             : chosen == QPageSize::A4   ? PaperSize::A4
                                                         : m_paper;
-    return m_build(printer, paper);
+    if (!m_build(printer, paper))
+        return false;
+    // Printing to a file writes a PDF through Qt alone: its text maps are completed the same way.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return PdfTextMap::completeFile(printer.outputFileName());
+    return true;
 }
 
 bool ShowPDF::save()
