@@ -154,6 +154,11 @@ private slots:
                                                 QStringLiteral("15,000"),
                                                 QStringLiteral("خمسة عشر"),
                                                 QStringLiteral("الكرادة")};
+        QTest::newRow("receipt on the 80 mm roll")
+            << receiptDocument(payment(), h) << PaperSize::Roll80
+            << QStringList{
+                   h.title, QStringLiteral("4321"), kFirst, QStringLiteral("15,000"), QStringLiteral("خمسة عشر"),
+                   h.phone};
         QTest::newRow("till") << tillDocument(tillPayments(),
                                               Rows{Row{{"currency", "د.ع"}, {"payments", 1}, {"total", 15000.0}},
                                                    Row{{"currency", "$"}, {"payments", 1}, {"total", 40.0}}},

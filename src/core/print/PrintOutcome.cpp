@@ -77,15 +77,17 @@ bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper
     return file.commit();
 }
 
-PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build)
+PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build,
+                         PaperSize paper)
 {
     const QString path = QDir(Paths::tempDir()).filePath(safeFileName(fileName));
-    if (!writePdf(path, build, PaperSize::A4, FileAccess::OwnerOnly))
+    if (!writePdf(path, build, paper, FileAccess::OwnerOnly))
         return PrintOutcome::failed(PrintError::WriteFailed);
     PrintOutcome outcome;
     outcome.filePath = path;
     outcome.fileName = safeFileName(previewName);
     outcome.build = build;
+    outcome.paper = paper;
     return outcome;
 }
 

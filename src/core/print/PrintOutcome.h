@@ -34,6 +34,9 @@ struct PrintOutcome
     QString filePath;                // the written PDF file
     QString fileName;                // the name the preview saves the document under
     DocumentBuilder build;           // the document again, for another paper size or a printer
+    PaperSize paper = PaperSize::A4; // the paper the file was written on and the preview opens on
+    bool rollPaper = false;          // whether the document also lays out on the 80 mm roll
+    const char *paperKey = nullptr;  // the preference that remembers the paper chosen, if any
 
     bool ok() const { return error == PrintError::None; }
 
@@ -54,8 +57,9 @@ enum class FileAccess {
 bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper = PaperSize::A4,
               FileAccess access = FileAccess::Default);
 
-// Writes the document on A4 as fileName (made safe) in the temporary folder, readable by the user
-// alone, and answers the outcome that opens the preview under previewName.
-PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build);
+// Writes the document on the paper as fileName (made safe) in the temporary folder, readable by the
+// user alone, and answers the outcome that opens the preview under previewName.
+PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build,
+                         PaperSize paper = PaperSize::A4);
 
 } // namespace calvetra
