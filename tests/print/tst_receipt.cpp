@@ -3,6 +3,7 @@
 #include "common/ScannerDecoder.h"
 #include "print/Receipt.h"
 #include "settings/AppSettings.h"
+#include "settings/Preferences.h"
 #include "text/ArabicNumberWords.h"
 #include "text/Formats.h"
 
@@ -56,6 +57,7 @@ private slots:
     {
         QVERIFY(m_temp.isValid());
         qputenv("TMPDIR", m_temp.path().toUtf8());
+        Preferences::useFile(m_temp.filePath(QStringLiteral("preferences.ini")));
         // The stored stamps are UTC; the receipt prints the time of Baghdad (UTC+3).
         qputenv("TZ", "Asia/Baghdad");
         tzset();
@@ -65,6 +67,7 @@ private slots:
     {
         AppSettings::reset();
         AppSettings::loadFromRow(settingsRow());
+        Preferences::remove(Preferences::kReceiptPaper);
     }
 
     void qrCodeHoldsThePaymentNumber_data()
@@ -88,6 +91,37 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("CALVETRA_RECEIPT_PNG"))
             page.save(qEnvironmentVariable("CALVETRA_RECEIPT_PNG"));
         QCOMPARE(decodeBarcode(page), QString::number(payId));
+    }
+
+    // Chosen once, the 80 mm roll is the receipt's paper: 72 mm printed in the middle of the roll, a
+    // page as long as the receipt, and a QR code a 203 dpi receipt printer's dots still read.
+    void rollReceiptForEightyMillimetrePrinters()
+    {
+        Preferences::setValue(Preferences::kReceiptPaper, paperName(PaperSize::Roll80));
+        const PrintOutcome outcome = printReceipt(payment(4321, "زينب علي"));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.paper, PaperSize::Roll80);
+        QVERIFY(outcome.rollPaper);
+
+        PageImages pages(203);
+        QVERIFY(outcome.build(pages, PaperSize::Roll80));
+        QCOMPARE(pages.pageCount(), 1);
+        QCOMPARE(qRound(pages.pagePointSize().width() / 72 * 25.4), 80);
+        QVERIFY2(pages.pagePointSize().height() > 400 && pages.pagePointSize().height() < 700,
+                 qPrintable(QString::number(pages.pagePointSize().height())));
+        const QImage page = pages.pages().first();
+        if (!qEnvironmentVariableIsEmpty("CALVETRA_RECEIPT_PNG"))
+            page.save(qEnvironmentVariable("CALVETRA_RECEIPT_PNG"));
+        QCOMPARE(decodeBarcode(page), QStringLiteral("4321"));
+        // Nothing in the 4 mm on either side the printer cannot reach.
+        const int side = qFloor(4 / 25.4 * 203) - 1;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x : {0, side / 2, side, page.width() - 1 - side, page.width() - 1})
+                QVERIFY2(page.pixelColor(x, y) == Qt::white, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+        }
+        const QString text = test::pageText(pages, 0);
+        for (const char *expected : {"زينب", "1,501", "2024-03-05", "07700000000"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
     }
 
     // A name of far more than a line of letters still gives a one-page receipt, under a file name

@@ -2,6 +2,7 @@
 #include "app/Paths.h"
 #include "common/Navigator.h"
 #include "common/ShowPDF.h"
+#include "print/Receipt.h"
 #include "print/printTable.h"
 #include "settings/AppSettings.h"
 
@@ -117,6 +118,38 @@ private slots:
         QCOMPARE(paper->currentText(), QStringLiteral("A4"));
         QCOMPARE(preview.pageCount(), 2);
         QCOMPARE(preview.findChild<QLabel *>("status")->text(), QStringLiteral("تعذر تجهيز الصفحات"));
+    }
+
+    // A receipt's preview offers the 80 mm roll beside the sheets, and the paper chosen there is the
+    // receipt's paper from then on. Other documents have no roll.
+    void receiptOffersTheRollAndRemembersIt()
+    {
+        ShowPDF table(m_outcome);
+        QCOMPARE(table.findChild<QComboBox *>("paperSize")->count(), 2);
+
+        const Row payment{{"pay_id", 9},
+                          {"student", "زينب علي"},
+                          {"money", 1000.0},
+                          {"currency", "د.ع"},
+                          {"date", "2024-03-05 08:04:09"}};
+        const PrintOutcome receipt = printReceipt(payment);
+        QVERIFY(receipt.ok());
+        QCOMPARE(receipt.paper, PaperSize::A4);
+        ShowPDF preview(receipt);
+        auto *paper = preview.findChild<QComboBox *>("paperSize");
+        QCOMPARE(paper->count(), 3);
+        QCOMPARE(paper->itemText(2), QStringLiteral("80mm"));
+        paper->setCurrentIndex(2);
+        emit paper->activated(2);
+        QCOMPARE(preview.paperSize(), PaperSize::Roll80);
+        QCOMPARE(preview.pageCount(), 1);
+        QCOMPARE(receiptPaper(), PaperSize::Roll80);
+
+        const PrintOutcome next = printReceipt(payment);
+        QCOMPARE(next.paper, PaperSize::Roll80);
+        ShowPDF again(next);
+        QCOMPARE(again.paperSize(), PaperSize::Roll80);
+        QCOMPARE(again.findChild<QComboBox *>("paperSize")->currentText(), QStringLiteral("80mm"));
     }
 
     void printsThroughTheDialog()

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +85,11 @@ private slots:
         QCOMPARE(outcome.filePath, classListPath());
         QCOMPARE(outcome.fileName, QStringLiteral("student_info.pdf"));
         QVERIFY(test::isPdfFile(outcome.filePath));
+#ifdef Q_OS_UNIX
+        // The temporary folder is shared: names and phones are for the user alone.
+        QCOMPARE(QFileInfo(outcome.filePath).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+#endif
         PageImages pages;
         QVERIFY(outcome.build(pages, PaperSize::A4));
         QCOMPARE(pages.pageCount(), perPage.size());

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/Paths.h"
 #include "db/DatabaseManager.h"
+#include "settings/AppSettings.h"
 #include "settings/Preferences.h"
 
 #include <QDir>
@@ -301,6 +302,18 @@ bool isPdfFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+}
+
+InstituteHeader instituteHeader()
+{
+    InstituteHeader header;
+    header.title = QStringLiteral("معهد النور للتعليم");
+    header.subtitle = QStringLiteral("ن-12");
+    header.year = QStringLiteral("2024-2025");
+    header.address = QStringLiteral("بغداد - الكرادة");
+    header.phone = QStringLiteral("07700000000");
+    header.logo = QImage::fromData(AppSettings::defaultLogo());
+    return header;
 }
 
 QString pageText(const PageImages &pages, int page)

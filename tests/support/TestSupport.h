@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Rows.h"
+#include "print/InstituteHeader.h"
 #include "print/PageImages.h"
 #include "print/PrintOutcome.h"
 
@@ -81,6 +82,10 @@ void useZone(const char *zone);
 
 // A text as the eye reads its letters: without the isolates and marks that only steer its direction.
 QString shownText(QString text);
+
+// An institute's details as the documents print them: title, subtitle, year, address, phone and the
+// program's default logo.
+InstituteHeader instituteHeader();
 
 // The number of pages the builder paints on the paper; 0 when painting failed.
 int pageCount(const DocumentBuilder &build, PaperSize paper = PaperSize::A4);

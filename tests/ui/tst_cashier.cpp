@@ -16,6 +16,7 @@
 #include "payments/Till.h"
 #include "print/TillDocument.h"
 #include "settings/AppSettings.h"
+#include "settings/Preferences.h"
 #include "shell/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <ctime>
+#include <optional>
 
 using namespace calvetra;
 
@@ -273,19 +275,34 @@ private slots:
     {
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("message");
-        QTest::newRow("printed") << int(DefaultPrinter::Result::Printed) << "تم إرسال الفاتورة إلى الطابعة";
+        QTest::addColumn<QString>("remembered"); // the receipt paper kept in the preferences
+        QTest::addColumn<PaperSize>("paper");
+        QTest::newRow("printed") << int(DefaultPrinter::Result::Printed) << "تم إرسال الفاتورة إلى الطابعة" << QString()
+                                 << PaperSize::A4;
+        QTest::newRow("printed on the roll chosen before")
+            << int(DefaultPrinter::Result::Printed) << "تم إرسال الفاتورة إلى الطابعة"
+            << "80mm" << PaperSize::Roll80;
         QTest::newRow("no printer") << int(DefaultPrinter::Result::NoPrinter)
-                                    << "لا توجد طابعة افتراضية، اضغط \u2066F2\u2069 لمعاينة الفاتورة وطباعتها";
+                                    << "لا توجد طابعة افتراضية، اضغط \u2066F2\u2069 لمعاينة الفاتورة وطباعتها"
+                                    << QString() << PaperSize::A4;
     }
 
     void ctrlPPrintsOnTheDefaultPrinterOrSaysThereIsNone()
     {
         QFETCH(int, result);
         QFETCH(QString, message);
+        QFETCH(QString, remembered);
+        QFETCH(PaperSize, paper);
+        if (remembered.isEmpty())
+            Preferences::remove(Preferences::kReceiptPaper);
+        else
+            Preferences::setValue(Preferences::kReceiptPaper, remembered);
         int pages = 0;
-        DefaultPrinter::setScript([&](const DocumentBuilder &build, const QString &) {
+        std::optional<PaperSize> printedOn;
+        DefaultPrinter::setScript([&](const DocumentBuilder &build, const QString &, PaperSize on) {
+            printedOn = on;
             if (DefaultPrinter::Result(result) == DefaultPrinter::Result::Printed)
-                pages = test::pageCount(build);
+                pages = test::pageCount(build, on);
             return DefaultPrinter::Result(result);
         });
         Desk desk;
@@ -293,6 +310,7 @@ private slots:
         desk.press(Qt::Key_Return);
         desk.press(Qt::Key_Return);
         desk.press(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(printedOn, std::optional<PaperSize>(paper));
         QCOMPARE(popupText(), message);
         QCOMPARE(pages, DefaultPrinter::Result(result) == DefaultPrinter::Result::Printed ? 1 : 0);
         QCOMPARE(desk.navigator->depth(), 2);

@@ -2,7 +2,6 @@
 #include "attendance/AttendancePrint.h"
 #include "print/printTable.h"
 #include "reports/ReportDocuments.h"
-#include "settings/AppSettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,16 +9,6 @@
 using namespace calvetra;
 
 namespace {
-
-InstituteHeader header()
-{
-    InstituteHeader header;
-    header.title = QStringLiteral("معهد النور للتعليم");
-    header.subtitle = QStringLiteral("ن-12");
-    header.year = QStringLiteral("2024-2025");
-    header.logo = QImage::fromData(AppSettings::defaultLogo());
-    return header;
-}
 
 // Each row carries a mark of its own that the page's text holds whole: "R7001", "R7002", …
 QString mark(int row)
@@ -58,17 +47,17 @@ Paged document(const QString &kind, int count)
                         {"total", 3}});
     }
     if (kind == QLatin1String("class list"))
-        return paged(
-            classListDocument(rows, QStringLiteral("صباحي"), QStringLiteral("[A, B]"), QStringLiteral("A1"), header()));
+        return paged(classListDocument(rows, QStringLiteral("صباحي"), QStringLiteral("[A, B]"), QStringLiteral("A1"),
+                                       test::instituteHeader()));
     if (kind == QLatin1String("attendance list")) {
         AttendanceSheet sheet{QStringLiteral("الحضور"), count + 5,          QStringLiteral("رياضيات"),
                               QDate(2024, 3, 5),        {"A", "B"},         QStringLiteral("الأول"),
                               QStringLiteral("صباحي"),  "8:00 AM - 9:00 AM"};
-        return paged(attendanceDocument(rows, sheet, header()));
+        return paged(attendanceDocument(rows, sheet, test::instituteHeader()));
     }
     if (kind == QLatin1String("attendance report"))
-        return paged(
-            attendanceReportDocument(rows, QStringLiteral("زينب علي"), QStringLiteral("الشهر الاول"), header()));
+        return paged(attendanceReportDocument(rows, QStringLiteral("زينب علي"), QStringLiteral("الشهر الاول"),
+                                              test::instituteHeader()));
     const StatisticsHeading heading{"8:00 AM - 9:00 AM",
                                     QStringLiteral("صباحي"),
                                     QStringLiteral("الأول"),
@@ -77,7 +66,7 @@ Paged document(const QString &kind, int count)
                                     "2024-03-01",
                                     "2024-03-31"};
     // Only the closing lines print the academic year in this document.
-    return paged(statisticsDocument(rows, 4, heading, header()), 25, 41, QStringLiteral("2024-2025"));
+    return paged(statisticsDocument(rows, 4, heading, test::instituteHeader()), 25, 41, QStringLiteral("2024-2025"));
 }
 
 } // namespace
@@ -167,7 +156,7 @@ private slots:
             words << QStringLiteral("W%1").arg(100 + i);
         const QString longText = words.join(QLatin1Char(' '));
         Rows rows{Row{{"stud_name", mark(1)}, {"fullname", mark(1)}, {"total", 1}, {"date", "2024-03-05"}}};
-        InstituteHeader institute = header();
+        InstituteHeader institute = test::instituteHeader();
         DocumentBuilder build;
         if (kind == QLatin1String("statistics")) {
             institute.title = longText;

@@ -1,20 +1,32 @@
 #include "print/PrintOutcome.h"
 
 #include "app/Paths.h"
+#include "print/PdfTextMap.h"
 #include "text/SafeFileName.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <optional>
 
 namespace calvetra {
 
 namespace {
-bool paintPdf(QIODevice &out, const DocumentBuilder &build, PaperSize paper)
+// The whole document in memory, with its text maps completed.
+std::optional<QByteArray> paintPdf(const DocumentBuilder &build, PaperSize paper)
 {
-    QPdfWriter writer(&out);
-    writer.setCreator(QStringLiteral("Calvetra"));
-    return build(writer, paper);
+    QByteArray pdf;
+    {
+        QBuffer out(&pdf);
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setCreator(QStringLiteral("Calvetra"));
+        if (!build(writer, paper))
+            return std::nullopt;
+    }
+    PdfTextMap::complete(pdf);
+    return pdf;
 }
 } // namespace
 
@@ -38,27 +50,44 @@ PrintOutcome PrintOutcome::failed(PrintError error)
     return outcome;
 }
 
-bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper)
+bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper, FileAccess access)
 {
+    const std::optional<QByteArray> pdf = paintPdf(build, paper);
+    if (!pdf)
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!paintPdf(file, build, paper)) {
+    if (access == FileAccess::OwnerOnly) {
+        const bool restricted = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#ifndef Q_OS_WIN
+        if (!restricted) {
+            file.cancelWriting();
+            return false;
+        }
+#endif
+        // Windows keeps the temporary folder to its user already; there the call only clears the
+        // read-only flag, and its answer says nothing about who may read.
+        Q_UNUSED(restricted);
+    }
+    if (file.write(*pdf) != pdf->size()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
 
-PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build)
+PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build,
+                         PaperSize paper)
 {
     const QString path = QDir(Paths::tempDir()).filePath(safeFileName(fileName));
-    if (!writePdf(path, build))
+    if (!writePdf(path, build, paper, FileAccess::OwnerOnly))
         return PrintOutcome::failed(PrintError::WriteFailed);
     PrintOutcome outcome;
     outcome.filePath = path;
     outcome.fileName = safeFileName(previewName);
     outcome.build = build;
+    outcome.paper = paper;
     return outcome;
 }
 

@@ -31,9 +31,12 @@ enum class PrintError {
 struct PrintOutcome
 {
     PrintError error = PrintError::None;
-    QString filePath;      // the written PDF file
-    QString fileName;      // the name the preview saves the document under
-    DocumentBuilder build; // the document again, for another paper size or a printer
+    QString filePath;                // the written PDF file
+    QString fileName;                // the name the preview saves the document under
+    DocumentBuilder build;           // the document again, for another paper size or a printer
+    PaperSize paper = PaperSize::A4; // the paper the file was written on and the preview opens on
+    bool rollPaper = false;          // whether the document also lays out on the 80 mm roll
+    const char *paperKey = nullptr;  // the preference that remembers the paper chosen, if any
 
     bool ok() const { return error == PrintError::None; }
 
@@ -43,11 +46,20 @@ struct PrintOutcome
     static PrintOutcome failed(PrintError error);
 };
 
-// Paints the document into a PDF file, replacing an earlier one only once the new one is complete.
-bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper = PaperSize::A4);
+// Who may read a written document file.
+enum class FileAccess {
+    Default,   // as the system gives new files (a file the user saves)
+    OwnerOnly, // the user alone (0600): receipts and documents in the shared temporary folder
+};
 
-// Writes the document on A4 as fileName (made safe) in the temporary folder, and answers the outcome
-// that opens the preview under previewName.
-PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build);
+// Paints the document into a PDF file whose text reads as the letters drawn, replacing an earlier
+// file only once the new one is complete.
+bool writePdf(const QString &path, const DocumentBuilder &build, PaperSize paper = PaperSize::A4,
+              FileAccess access = FileAccess::Default);
+
+// Writes the document on the paper as fileName (made safe) in the temporary folder, readable by the
+// user alone, and answers the outcome that opens the preview under previewName.
+PrintOutcome writeToTemp(const QString &fileName, const QString &previewName, const DocumentBuilder &build,
+                         PaperSize paper = PaperSize::A4);
 
 } // namespace calvetra

@@ -1,13 +1,16 @@
 #include "print/Receipt.h"
 
+#include "print/PageImages.h"
 #include "print/QrCode.h"
 #include "print/TableDocument.h"
+#include "settings/Preferences.h"
 #include "text/ArabicNumberWords.h"
 #include "text/Bidi.h"
 #include "text/Formats.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <cmath>
 #include <cstdlib>
 
 namespace calvetra {
@@ -20,6 +23,14 @@ constexpr qreal kLogoPadding = 6;
 constexpr qreal kQrSize = 160;
 constexpr qreal kLineGap = 10;
 constexpr qreal kLinePitch = 25;
+
+// The 80 mm roll.
+constexpr qreal kRollEnds = 10; // white above the logo and below the phone
+constexpr qreal kRollLogo = 48;
+constexpr qreal kRollQr = 113.39; // 40 mm: 15 printer dots a module at 203 dpi for a short number
+constexpr qreal kRollQuiet = 8;   // with the margins, the QR code's quiet zone
+constexpr qreal kRollProbeLength = 5000;
+constexpr qreal kRollRuleInset = 2; // the rule's square ends stay inside the 72 mm
 
 const QColor kDarkBlue(0x0D, 0x47, 0xA1);
 const QColor kBlue(0x19, 0x76, 0xD2);
@@ -104,46 +115,112 @@ QString amountInWords(const QVariant &money)
     return ArabicNumberWords::convert(QString::number(*whole));
 }
 
+namespace {
+// The payment's lines, the first one bold: both layouts print the same.
+QList<QPair<QString, bool>> receiptLines(const Row &payment)
+{
+    const ReceiptStamp stamp = receiptStamp(payment.value(QStringLiteral("date")));
+    return {
+        {QStringLiteral("رقم الدفع: ") + text(payment, "pay_id"), true},
+        {QStringLiteral("الطالب: ") + text(payment, "student"), false},
+        {QStringLiteral("المدرس: ") + text(payment, "teacher"), false},
+        {QStringLiteral("التكلفة: ") + money(payment, "cost", "cycles_currency"), false},
+        {QStringLiteral("المبلغ: ") + money(payment, "money", "currency"), false},
+        {QStringLiteral("المبلغ كتابتاً: ") + amountInWords(payment.value(QStringLiteral("money"))), false},
+        {QStringLiteral("طريقة الدفع: ") + text(payment, "payment_method"), false},
+        {QStringLiteral("التاريخ: ") + isolateLtr(stamp.date), false},
+        {QStringLiteral("الوقت: ") + isolateLtr(stamp.time), false},
+    };
+}
+
+bool paintSheetReceipt(QPagedPaintDevice &device, PaperSize paper, const Row &payment, const InstituteHeader &header)
+{
+    TableDocument doc(device, PageFormat::withMargins(paper, kMargin));
+    if (!doc.isActive())
+        return false;
+
+    doc.setCursor(doc.cursor() + drawBand(doc, header, doc.cursor()));
+    doc.addRule(98);
+
+    // Lines of 18 points at a fixed pitch: the document font's own leading would push the phone
+    // number off the page.
+    const QRectF content = doc.contentRect();
+    qreal y = doc.cursor() + 4;
+    for (const auto &[each, bold] : receiptLines(payment)) {
+        doc.drawText(each, TextStyle{18, bold}, QRectF(content.left(), y, content.width(), kLinePitch));
+        y += kLinePitch + kLineGap;
+    }
+    doc.setCursor(y);
+
+    doc.addRule(48);
+    doc.addQrCode(QrCode::encode(text(payment, "pay_id")), kQrSize);
+    doc.addRule(98);
+
+    doc.addText(header.address, TextStyle{21});
+    doc.addText(header.phone, TextStyle{20});
+    return doc.finish();
+}
+
+// The roll receipt, black on white for a thermal head, from the top of doc's page; answers where
+// it ends.
+qreal layOutRoll(TableDocument &doc, const Row &payment, const InstituteHeader &header)
+{
+    const qreal rule = 0.8;
+    doc.addImage(header.logo, QSizeF(kRollLogo, kRollLogo));
+    doc.addSpace(4);
+    doc.addText(header.title, TextStyle{14, true});
+    doc.addText(header.subtitle, TextStyle{11});
+    doc.addText(QStringLiteral("قسم الحسابات"), TextStyle{11, true}, Qt::AlignHCenter, 0);
+    doc.addText(QStringLiteral("السنة الدراسية : ") + isolateLtr(header.year), TextStyle{10});
+    doc.addRule(kRollRuleInset, rule, Qt::black, 5);
+    const QList<QPair<QString, bool>> lines = receiptLines(payment);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The amount paid stands out: it is what the customer checks.
+        const bool amount = i == 4;
+        doc.addText(lines[i].first, TextStyle{amount ? 13.0 : 11.0, lines[i].second || amount}, Qt::AlignRight, 2);
+    }
+    doc.addRule(kRollRuleInset, rule, Qt::black, 5);
+    doc.addSpace(kRollQuiet);
+    doc.addQrCode(QrCode::encode(text(payment, "pay_id")), kRollQr);
+    doc.addSpace(kRollQuiet);
+    doc.addRule(kRollRuleInset, rule, Qt::black, 5);
+    doc.addText(header.address, TextStyle{10});
+    doc.addText(header.phone, TextStyle{10});
+    return doc.cursor();
+}
+
+bool paintRollReceipt(QPagedPaintDevice &device, const Row &payment, const InstituteHeader &header)
+{
+    // Laid out once on a long strip to learn its length, then on a page cut to that length.
+    qreal end = 0;
+    {
+        PageImages strip(18);
+        TableDocument probe(strip, PageFormat::roll(kRollProbeLength, kRollEnds));
+        if (!probe.isActive())
+            return false;
+        end = layOutRoll(probe, payment, header);
+        probe.finish();
+    }
+    TableDocument doc(device, PageFormat::roll(std::ceil(end + kRollEnds), kRollEnds));
+    if (!doc.isActive())
+        return false;
+    layOutRoll(doc, payment, header);
+    return doc.finish();
+}
+} // namespace
+
 DocumentBuilder receiptDocument(const Row &payment, const InstituteHeader &header)
 {
     return [payment, header](QPagedPaintDevice &device, PaperSize paper) {
-        TableDocument doc(device, PageFormat::withMargins(paper, kMargin));
-        if (!doc.isActive())
-            return false;
-
-        doc.setCursor(doc.cursor() + drawBand(doc, header, doc.cursor()));
-        doc.addRule(98);
-
-        const ReceiptStamp stamp = receiptStamp(payment.value(QStringLiteral("date")));
-        const QList<QPair<QString, bool>> lines{
-            {QStringLiteral("رقم الدفع: ") + text(payment, "pay_id"), true},
-            {QStringLiteral("الطالب: ") + text(payment, "student"), false},
-            {QStringLiteral("المدرس: ") + text(payment, "teacher"), false},
-            {QStringLiteral("التكلفة: ") + money(payment, "cost", "cycles_currency"), false},
-            {QStringLiteral("المبلغ: ") + money(payment, "money", "currency"), false},
-            {QStringLiteral("المبلغ كتابتاً: ") + amountInWords(payment.value(QStringLiteral("money"))), false},
-            {QStringLiteral("طريقة الدفع: ") + text(payment, "payment_method"), false},
-            {QStringLiteral("التاريخ: ") + isolateLtr(stamp.date), false},
-            {QStringLiteral("الوقت: ") + isolateLtr(stamp.time), false},
-        };
-        // Lines of 18 points at a fixed pitch: the document font's own leading would push the phone
-        // number off the page.
-        const QRectF content = doc.contentRect();
-        qreal y = doc.cursor() + 4;
-        for (const auto &[each, bold] : lines) {
-            doc.drawText(each, TextStyle{18, bold}, QRectF(content.left(), y, content.width(), kLinePitch));
-            y += kLinePitch + kLineGap;
-        }
-        doc.setCursor(y);
-
-        doc.addRule(48);
-        doc.addQrCode(QrCode::encode(text(payment, "pay_id")), kQrSize);
-        doc.addRule(98);
-
-        doc.addText(header.address, TextStyle{21});
-        doc.addText(header.phone, TextStyle{20});
-        return doc.finish();
+        if (paper == PaperSize::Roll80)
+            return paintRollReceipt(device, payment, header);
+        return paintSheetReceipt(device, paper, payment, header);
     };
+}
+
+PaperSize receiptPaper()
+{
+    return paperFromName(Preferences::value(Preferences::kReceiptPaper)).value_or(PaperSize::A4);
 }
 
 PrintOutcome printReceipt(const Row &payment)
@@ -152,8 +229,12 @@ PrintOutcome printReceipt(const Row &payment)
         return PrintOutcome::failed(PrintError::SettingsMissing);
     const QString student = text(payment, "student");
     // writeToTemp makes both names safe: a student's name is data, never a path.
-    return writeToTemp(QStringLiteral("pay_") + student + QStringLiteral(".pdf"), student + QStringLiteral(".pdf"),
-                       receiptDocument(payment, InstituteHeader::fromSettings()));
+    PrintOutcome outcome =
+        writeToTemp(QStringLiteral("pay_") + student + QStringLiteral(".pdf"), student + QStringLiteral(".pdf"),
+                    receiptDocument(payment, InstituteHeader::fromSettings()), receiptPaper());
+    outcome.rollPaper = true;
+    outcome.paperKey = Preferences::kReceiptPaper;
+    return outcome;
 }
 
 } // namespace calvetra

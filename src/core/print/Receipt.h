@@ -22,12 +22,19 @@ QString amountInWords(const QVariant &money);
 
 // The one-page receipt of a payment row (keys pay_id, student, teacher, cost, cycles_currency,
 // money, currency, payment_method, date) under the institute's details. Its QR code holds the
-// pay_id as decimal text, so the payment check finds the payment again.
+// pay_id as decimal text, so the payment check finds the payment again. On A4 or Letter it fills the
+// sheet under a blue band; on the 80 mm roll it is laid out for the 72 mm a thermal printer prints,
+// black on white, on a page as long as the receipt.
 DocumentBuilder receiptDocument(const Row &payment, const InstituteHeader &header);
 
-// Writes the receipt as "pay_" + student + ".pdf" in the temporary folder (made safe) and answers
-// the outcome that opens the preview under student + ".pdf". Without saved institute settings nothing
-// is written and the outcome is PrintError::SettingsMissing.
+// The paper receipts are printed on: the last one chosen in a receipt's preview (the preference
+// Preferences::kReceiptPaper), A4 at first.
+PaperSize receiptPaper();
+
+// Writes the receipt on receiptPaper() as "pay_" + student + ".pdf" in the temporary folder (made
+// safe) and answers the outcome that opens the preview under student + ".pdf", with the roll among
+// its papers. Without saved institute settings nothing is written and the outcome is
+// PrintError::SettingsMissing.
 PrintOutcome printReceipt(const Row &payment);
 
 } // namespace calvetra

@@ -13,6 +13,8 @@ inline constexpr const char *kEndDate = "end_date";
 inline constexpr const char *kStartTime = "startTime";
 inline constexpr const char *kEndTime = "endTime";
 inline constexpr const char *kLastMoney = "last_money";
+// The paper receipts print on: "A4", "Letter" or "80mm".
+inline constexpr const char *kReceiptPaper = "receipt_paper";
 // The maker's contact entries of the About screen; an entry without its key is not shown.
 inline constexpr const char *kContactTelegram = "about/telegram";
 inline constexpr const char *kContactPictures = "about/pictures";

@@ -6,6 +6,8 @@
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
+#include "print/PdfTextMap.h"
+#include "settings/Preferences.h"
 #include "text/SafeFileName.h"
 
 #include <QComboBox>
@@ -43,6 +45,14 @@ bool askPrinter(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+PrintOutcome builtOutcome(const QString &fileName, DocumentBuilder build)
+{
+    PrintOutcome outcome;
+    outcome.fileName = fileName;
+    outcome.build = std::move(build);
+    return outcome;
+}
+
 QString askSavePath(QWidget *parent, const QString &suggested)
 {
     if (saveDialog())
@@ -51,15 +61,17 @@ QString askSavePath(QWidget *parent, const QString &suggested)
 }
 } // namespace
 
-ShowPDF::ShowPDF(const PrintOutcome &outcome, QWidget *parent)
-    : ShowPDF(outcome.fileName, outcome.build, parent)
+ShowPDF::ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent)
+    : ShowPDF(builtOutcome(fileName, std::move(build)), parent)
 {
 }
 
-ShowPDF::ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent)
+ShowPDF::ShowPDF(const PrintOutcome &outcome, QWidget *parent)
     : QWidget(parent)
-    , m_fileName(fileName)
-    , m_build(std::move(build))
+    , m_fileName(outcome.fileName)
+    , m_build(outcome.build)
+    , m_paper(outcome.paper)
+    , m_paperKey(outcome.paperKey)
     , m_pagePrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
     , m_view(new QPrintPreviewWidget(m_pagePrinter.get(), this))
     , m_paperBox(new QComboBox(this))
@@ -76,8 +88,12 @@ ShowPDF::ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent
     auto *saveButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("حفظ"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     m_paperBox->setObjectName(QStringLiteral("paperSize"));
-    m_paperBox->addItem(QStringLiteral("A4"), QVariant::fromValue(int(PaperSize::A4)));
-    m_paperBox->addItem(QStringLiteral("Letter"), QVariant::fromValue(int(PaperSize::Letter)));
+    QList<PaperSize> papers{PaperSize::A4, PaperSize::Letter};
+    if (outcome.rollPaper)
+        papers.append(PaperSize::Roll80);
+    for (const PaperSize paper : papers)
+        m_paperBox->addItem(paperName(paper), QVariant::fromValue(int(paper)));
+    m_paperBox->setCurrentIndex(m_paperBox->findData(int(m_paper)));
     m_status->setObjectName(QStringLiteral("status"));
 
     auto *bar = new QHBoxLayout;
@@ -89,7 +105,6 @@ ShowPDF::ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent
 
     m_view->setObjectName(QStringLiteral("pagesView"));
     m_view->setViewMode(QPrintPreviewWidget::SinglePageView);
-    m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter *printer) { m_painted = m_build && m_build(*printer, m_paper); });
 
@@ -110,7 +125,7 @@ ShowPDF::ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(m_paperBox, &QComboBox::activated, this, [this](int index) {
         if (!setPaperSize(PaperSize(m_paperBox->itemData(index).toInt())))
-            m_paperBox->setCurrentIndex(m_paper == PaperSize::A4 ? 0 : 1);
+            m_paperBox->setCurrentIndex(m_paperBox->findData(int(m_paper)));
     });
 
     showPages();
@@ -139,6 +154,9 @@ void ShowPDF::setSaveDialog(SaveDialog dialog)
 
 bool ShowPDF::showPages()
 {
+    // A roll is narrow and long: fitted to the width it would show its header alone.
+    m_view->setZoomMode(m_paper == PaperSize::Roll80 ? QPrintPreviewWidget::FitInView
+                                                     : QPrintPreviewWidget::FitToWidth);
     m_view->updatePreview();
     setStatus(QStringLiteral("عدد الصفحات : ") + QString::number(pageCount()));
     return m_painted;
@@ -163,7 +181,9 @@ bool ShowPDF::setPaperSize(PaperSize paper)
         setStatus(QStringLiteral("تعذر تجهيز الصفحات"));
         return false;
     }
-    m_paperBox->setCurrentIndex(paper == PaperSize::A4 ? 0 : 1);
+    m_paperBox->setCurrentIndex(m_paperBox->findData(int(paper)));
+    if (m_paperKey)
+        Preferences::setValue(m_paperKey, paperName(paper));
     return true;
 }
 
@@ -173,15 +193,21 @@ bool ShowPDF::print()
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_fileName);
-    printer.setPageSize(QPageSize(m_paper == PaperSize::A4 ? QPageSize::A4 : QPageSize::Letter));
+    printer.setPageSize(PageFormat::standard(m_paper).qPageSize());
     if (!askPrinter(printer, this))
         return false;
-    // The printer may have been switched to another paper in its dialog; the document follows.
+    // A sheet may have been switched to another in the printer's dialog; the document follows. The
+    // roll, chosen here, stays: the dialog offers only the printer's named sizes.
     const QPageSize::PageSizeId chosen = printer.pageLayout().pageSize().id();
-    const PaperSize paper = chosen == QPageSize::Letter ? PaperSize::Letter
-                            : chosen == QPageSize::A4   ? PaperSize::A4
-                                                        : m_paper;
-    return m_build(printer, paper);
+    PaperSize paper = m_paper;
+    if (m_paper != PaperSize::Roll80 && (chosen == QPageSize::Letter || chosen == QPageSize::A4))
+        paper = chosen == QPageSize::Letter ? PaperSize::Letter : PaperSize::A4;
+    if (!m_build(printer, paper))
+        return false;
+    // Printing to a file writes a PDF through Qt alone: its text maps are completed the same way.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return PdfTextMap::completeFile(printer.outputFileName());
+    return true;
 }
 
 bool ShowPDF::save()

@@ -14,7 +14,8 @@ class QPrinter;
 namespace calvetra {
 
 // The print preview screen "Print - طباعة": shows the pages of a document as its builder paints them,
-// prints it, saves it as PDF under its file name, and lays it out again on A4 or Letter.
+// prints it, saves it as PDF under its file name, and lays it out again on A4, Letter or (receipts)
+// the 80 mm roll.
 //
 // Opening it after a printing function:
 //     const PrintOutcome outcome = printTable(rows, shift, sections, levelTitle);
@@ -29,6 +30,8 @@ class ShowPDF : public QWidget
 public:
     // The name the document is saved under and the builder that paints it, shown on A4 first.
     ShowPDF(const QString &fileName, DocumentBuilder build, QWidget *parent = nullptr);
+    // Shown on the outcome's paper, with the 80 mm roll among the papers when the document has a
+    // roll layout; a paper chosen is kept under the outcome's preference key, when it has one.
     explicit ShowPDF(const PrintOutcome &outcome, QWidget *parent = nullptr);
     ~ShowPDF() override;
 
@@ -65,6 +68,7 @@ private:
     QString m_fileName;
     DocumentBuilder m_build;
     PaperSize m_paper = PaperSize::A4;
+    const char *m_paperKey = nullptr;        // where the chosen paper is remembered
     bool m_painted = false;                  // whether the last painting of the pages shown worked
     std::unique_ptr<QPrinter> m_pagePrinter; // holds the pages the view shows
     QPrintPreviewWidget *m_view;

@@ -94,14 +94,14 @@ QList<CashierTableModel::Column> cycleColumns()
     };
 }
 
-// The first page of the receipt as the screen shows it, painted by its builder.
-QImage receiptPage(const DocumentBuilder &build, int width)
+// The first page of the receipt as the screen shows it, on the paper it prints on, painted by its
+// builder larger than shown: made smaller, it is smoother than painted small.
+QImage receiptPage(const DocumentBuilder &build, PaperSize paper)
 {
-    // Painted larger than shown, then made smaller: smoother than painting it small.
     PageImages pages(144);
-    if (!build || !build(pages, PaperSize::A4) || pages.pageCount() < 1)
+    if (!build || !build(pages, paper) || pages.pageCount() < 1)
         return {};
-    return pages.pages().first().scaledToWidth(width, Qt::SmoothTransformation);
+    return pages.pages().first();
 }
 
 } // namespace
@@ -213,6 +213,7 @@ Cashier::Cashier(QWidget *parent)
     m_receiptImage->setTextFormat(Qt::PlainText);
     m_receiptImage->setAlignment(Qt::AlignCenter);
     m_receiptImage->setStyleSheet(QStringLiteral("border: 1px solid #BDBDBD; background: white;"));
+    m_receiptImage->installEventFilter(this); // the roll is fitted to the box's height
     receipt->addWidget(m_receiptImage, 1);
     m_receiptPanel->hide();
     body->addWidget(m_receiptPanel, 2);
@@ -446,6 +447,7 @@ void Cashier::save()
 void Cashier::showReceipt()
 {
     m_receipt = {};
+    m_receiptPage = QImage();
     m_receiptImage->clear();
     const std::optional<Row> payment = DatabaseManager::instance().getPaymentDetails(*m_payId);
     m_receiptTitle->setText(QStringLiteral("تم حفظ الدفع رقم ") + isolateLtr(QString::number(*m_payId)));
@@ -456,7 +458,7 @@ void Cashier::showReceipt()
         m_receiptImage->setText(m_receipt.message());
         return;
     }
-    m_receiptImage->setPixmap(QPixmap::fromImage(receiptPage(m_receipt.build, 420)));
+    showReceiptPage();
 }
 
 void Cashier::printReceipt()
@@ -467,7 +469,8 @@ void Cashier::printReceipt()
         tell(m_receipt.message().isEmpty() ? QStringLiteral("لا توجد فاتورة للطباعة") : m_receipt.message());
         return;
     }
-    switch (DefaultPrinter::print(m_receipt.build, m_receipt.fileName)) {
+    // The paper last chosen in a receipt's preview, which may have changed since the receipt was made.
+    switch (DefaultPrinter::print(m_receipt.build, m_receipt.fileName, receiptPaper())) {
     case DefaultPrinter::Result::Printed:
         tell(QStringLiteral("تم إرسال الفاتورة إلى الطابعة"));
         break;
@@ -482,11 +485,37 @@ void Cashier::printReceipt()
     }
 }
 
+void Cashier::showReceiptPage()
+{
+    m_receiptPaper = receiptPaper();
+    m_receiptPage = receiptPage(m_receipt.build, m_receiptPaper);
+    fitReceiptPage();
+}
+
+void Cashier::fitReceiptPage()
+{
+    if (m_receiptPage.isNull())
+        return;
+    // A sheet at the width it always had; the narrow, long roll as tall as the box.
+    const QImage shown = m_receiptPaper == PaperSize::Roll80
+                             ? m_receiptPage.scaled(QSize(420, qMax(200, m_receiptImage->height() - 8)),
+                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             : m_receiptPage.scaledToWidth(420, Qt::SmoothTransformation);
+    m_receiptImage->setPixmap(QPixmap::fromImage(shown));
+}
+
 void Cashier::previewReceipt()
 {
     if (m_stage != Stage::Paid || !m_receipt.ok())
         return;
-    Route *route = SlideRightRoute(new ShowPDF(m_receipt));
+    PrintOutcome shown = m_receipt;
+    shown.paper = receiptPaper();
+    Route *route = SlideRightRoute(new ShowPDF(shown));
+    // The paper may have been changed in the preview: the receipt shown here follows.
+    connect(route, &Route::closed, this, [this] {
+        if (m_stage == Stage::Paid && m_receipt.ok())
+            showReceiptPage();
+    });
     connect(route, &Route::closed, this, &Cashier::refocusLater);
 }
 
@@ -580,6 +609,8 @@ void Cashier::tell(const QString &message)
 
 bool Cashier::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_receiptImage && event->type() == QEvent::Resize)
+        fitReceiptPage();
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -3,6 +3,7 @@
 #include "db/Rows.h"
 #include "print/PrintOutcome.h"
 
+#include <QImage>
 #include <QWidget>
 #include <optional>
 
@@ -66,6 +67,8 @@ private:
     void fillAmount();
     void save();
     void showReceipt();
+    void showReceiptPage();
+    void fitReceiptPage();
     void printReceipt();
     void previewReceipt();
     void openTill();
@@ -80,6 +83,8 @@ private:
     Rows m_results;
     std::optional<qint64> m_payId;
     PrintOutcome m_receipt;
+    QImage m_receiptPage; // the receipt's page as painted, before it is fitted to its box
+    PaperSize m_receiptPaper = PaperSize::A4;
 
     CardReaderListener *m_reader;
     QTimer *m_searchTimer;

@@ -19,17 +19,18 @@ void setScript(Script answer)
     script() = std::move(answer);
 }
 
-Result print(const DocumentBuilder &build, const QString &docName)
+Result print(const DocumentBuilder &build, const QString &docName, PaperSize paper)
 {
     if (script())
-        return script()(build, docName);
+        return script()(build, docName, paper);
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return Result::NoPrinter;
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(docName);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    return build(printer, PaperSize::A4) ? Result::Printed : Result::Failed;
+    // The builder sets the page again; a roll's length is known only once it is laid out.
+    printer.setPageSize(PageFormat::standard(paper).qPageSize());
+    return build(printer, paper) ? Result::Printed : Result::Failed;
 }
 
 } // namespace calvetra::DefaultPrinter

@@ -16,11 +16,11 @@ enum class Result {
     Failed,    // the printer could not be painted on
 };
 
-// Paints the document on the default printer under the document name.
-Result print(const DocumentBuilder &build, const QString &docName);
+// Paints the document on the default printer's paper of that size, under the document name.
+Result print(const DocumentBuilder &build, const QString &docName, PaperSize paper = PaperSize::A4);
 
 // Answers in place of the real printer; an empty function restores it.
-using Script = std::function<Result(const DocumentBuilder &build, const QString &docName)>;
+using Script = std::function<Result(const DocumentBuilder &build, const QString &docName, PaperSize paper)>;
 void setScript(Script script);
 
 } // namespace DefaultPrinter
