@@ -45,6 +45,13 @@ QString getImageFileName(QWidget *parent, const QString &caption)
                                         QStringLiteral("الصور (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
 }
 
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (script())
+        return script()(Kind::Folder, caption, dir);
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
 } // namespace FileDialogs
 
 namespace UrlOpener {
