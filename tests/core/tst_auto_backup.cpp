@@ -227,6 +227,25 @@ private slots:
         DamageWarning::instance().clear();
     }
 
+    void anUnfinishedCopyIsSweptOnlyOnceNoCopyCanOwnIt()
+    {
+        test::TestDocuments docs;
+        test::FixedClock clock(at(QDate(2026, 12, 1)));
+        addStudent(QStringLiteral("سارة"));
+        const QDir folder(AutoBackup::defaultFolder());
+        QVERIFY(QDir().mkpath(folder.path()));
+        for (const char *name : {"calvetra_2026-11-30_0830.db.partial", "calvetra_2026-12-01_0829.db.partial"}) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(test::setLastModified(folder.filePath("calvetra_2026-11-30_0830.db.partial"),
+                                      QDateTime::currentDateTime().addSecs(-2 * 3600)));
+        AutoBackup backup;
+        QVERIFY(copyAt(backup, at(QDate(2026, 12, 1))).ok());
+        QCOMPARE(filesIn(folder.path()),
+                 QStringList({"calvetra_2026-12-01_0829.db.partial", "calvetra_2026-12-01_0830.db"}));
+    }
+
     void aStoppedCopyLeavesNothingAndIsDueAtTheNextStart()
     {
         test::TestDocuments docs;

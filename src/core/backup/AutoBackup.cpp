@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace calvetra {
@@ -243,6 +244,13 @@ AutoCopyResult AutoBackup::makeCopy(const QString &source, const QString &folder
             QStringLiteral("the copy needs %1 bytes in %2 and %3 are free").arg(needed).arg(folder).arg(free));
 
     const QDir dir(folder);
+    // A copy cut short by a crash or a power cut leaves its unfinished file; an hour on, no running
+    // copy owns it.
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QFileInfo &partial : dir.entryInfoList({QStringLiteral("calvetra_*.db.partial*")}, QDir::Files)) {
+        if (partial.lastModified().toUTC() < hourAgo)
+            QFile::remove(partial.absoluteFilePath());
+    }
     const QString base = copyName(now).chopped(3);
     QString target = dir.filePath(base + QStringLiteral(".db"));
     for (int sequence = 2; QFileInfo::exists(target); ++sequence)
@@ -329,18 +337,49 @@ bool AutoBackup::startOfDayDue() const
     return !last.isValid() || last.date() != Clock::today() || !Preferences::value(kPendingKey).isEmpty();
 }
 
+namespace {
+
+// Rows of the institute changed on the shared connection. The figures the program keeps for itself
+// (kept_*) and SQLite's statistics are no reason for a copy. The connection's update hook is this
+// counter's: nothing else in the program sets one.
+struct WriteCounter
+{
+    qint64 rows = 0;
+    quint64 connection = 0; // which connection is counted: a new one starts from an unknown state
+};
+
+WriteCounter &counter()
+{
+    static WriteCounter value;
+    return value;
+}
+
+void countRow(void *data, int, const char *database, const char *table, sqlite3_int64)
+{
+    if (std::strcmp(database, "main") != 0 || std::strncmp(table, "kept_", 5) == 0 ||
+        std::strncmp(table, "sqlite_", 7) == 0)
+        return;
+    ++static_cast<WriteCounter *>(data)->rows;
+}
+
+} // namespace
+
 AutoBackup::WriteMark AutoBackup::currentMark()
 {
     DatabaseManager &manager = DatabaseManager::instance();
     if (!manager.isOpen())
         return {};
-    sqlite3 *connection = manager.database().getHandle();
-    return {connection, sqlite3_total_changes64(connection)};
+    WriteCounter &count = counter();
+    // Set again at every look: the previous value tells whether this connection was already counted
+    // (a connection reopened at the same address was not).
+    if (sqlite3_update_hook(manager.database().getHandle(), &countRow, &count) != &count)
+        ++count.connection;
+    return {count.connection, count.rows};
 }
 
 bool AutoBackup::writtenSinceLastCopy() const
 {
-    return fileReplaced() || currentMark() != m_copied || m_copied.connection == nullptr;
+    return fileReplaced() || m_copied.connection == 0 || currentMark() != m_copied;
 }
 
 bool AutoBackup::start()

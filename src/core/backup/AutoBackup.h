@@ -87,7 +87,7 @@ public:
     static QList<AutoCopy> keptByRotation(QList<AutoCopy> copies);
 
     // Makes one verified copy of `source` in `folder` under the name of `now`, then removes the
-    // copies among `written` that the rotation no longer keeps. Runs on any thread; touches no
+    // copies among `written` that the rotation no longer keeps. Runs on any thread; writes no
     // preferences. `createFolder`: the default folder is made when missing; a chosen one must exist.
     static AutoCopyResult makeCopy(const QString &source, const QString &folder, bool createFolder,
                                    const QDateTime &now, const QStringList &written,
@@ -134,10 +134,11 @@ signals:
 private:
     struct Job;
 
+    // Rows of the institute written on one opening of the shared connection.
     struct WriteMark
     {
-        const void *connection = nullptr;
-        qint64 changes = -1;
+        quint64 connection = 0; // 0: the database was not open
+        qint64 rows = 0;
 
         bool operator==(const WriteMark &) const = default;
     };

@@ -41,6 +41,10 @@ QString BackupWarning::textFor(const QDateTime &now)
                               "غير موصول.");
     case AutoCopyStatus::NoSpace:
         return QStringLiteral("تعذر حفظ النسخة الاحتياطية التلقائية: لا توجد مساحة كافية في مجلد النسخ.");
+    case AutoCopyStatus::Damaged:
+        // Told once the damage banner is gone (after a restore), until the next copy is made.
+        return QStringLiteral("لم تُحفظ النسخة الاحتياطية التلقائية الأخيرة لأن ملف قاعدة البيانات كان تالفاً، "
+                              "وبقيت النسخ السابقة كما هي.");
     default:
         return QStringLiteral("تعذر حفظ النسخة الاحتياطية التلقائية: لا يمكن الكتابة في مجلد النسخ.");
     }
