@@ -673,6 +673,13 @@ private slots:
         Clock::setFixed(at(17, QTime(18, 0)));
         QVERIFY(AutomaticCopies::atClose(backup));
         QCOMPARE(QDir(AutoBackup::folder()).entryList(QDir::Files), QStringList({"calvetra_2026-12-17_1800.db"}));
+        QVERIFY(!backup.startOfDayDue());
+
+        // The system ending its session closed the database first: the copy waits for the next start.
+        setStudents(3);
+        DatabaseManager::instance().close();
+        QVERIFY(!AutomaticCopies::atClose(backup));
+        QVERIFY(backup.startOfDayDue());
     }
 };
 

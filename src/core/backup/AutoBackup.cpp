@@ -29,7 +29,6 @@ namespace {
 constexpr const char *kFolderKey = "autoBackup/folder";
 constexpr const char *kWrittenKey = "autoBackup/written";
 constexpr const char *kLastCopyKey = "autoBackup/lastCopy";
-constexpr const char *kLastPathKey = "autoBackup/lastCopyPath";
 constexpr const char *kLastAttemptKey = "autoBackup/lastAttempt";
 constexpr const char *kLastStatusKey = "autoBackup/lastStatus";
 constexpr const char *kPendingKey = "autoBackup/pending";
@@ -299,16 +298,6 @@ QDateTime AutoBackup::lastCopyTime()
     return QDateTime::fromString(Preferences::value(kLastCopyKey), Qt::ISODate);
 }
 
-QString AutoBackup::lastCopyPath()
-{
-    return Preferences::value(kLastPathKey);
-}
-
-QDateTime AutoBackup::lastAttemptTime()
-{
-    return QDateTime::fromString(Preferences::value(kLastAttemptKey), Qt::ISODate);
-}
-
 AutoCopyStatus AutoBackup::lastStatus()
 {
     const QString stored = Preferences::value(kLastStatusKey);
@@ -442,6 +431,11 @@ void AutoBackup::stop()
     finish(job->result);
 }
 
+void AutoBackup::leaveForNextStart()
+{
+    Preferences::setValue(kPendingKey, QStringLiteral("1"));
+}
+
 void AutoBackup::stopRunning()
 {
     if (AutoBackup *instance = current())
@@ -470,7 +464,6 @@ void AutoBackup::finish(const AutoCopyResult &result)
         written << result.path;
         Preferences::setValue(kWrittenKey, written.join(QLatin1Char('\n')));
         Preferences::setValue(kLastCopyKey, stamp(now));
-        Preferences::setValue(kLastPathKey, result.path);
         Preferences::remove(kPendingKey);
         const bool unchangedMeanwhile = currentMark() == m_started;
         BackupService::recordBackup(result.path, true);

@@ -93,11 +93,9 @@ public:
                                    const QDateTime &now, const QStringList &written,
                                    const std::atomic<bool> *stop = nullptr);
 
-    // The last verified copy (invalid before the first) and how the last attempt ended.
+    // When the last verified copy was made (invalid before the first) and how the last attempt ended.
     static QDateTime lastCopyTime();
-    static QString lastCopyPath();
     static AutoCopyStatus lastStatus();
-    static QDateTime lastAttemptTime();
 
     enum class Warning {
         None,
@@ -120,6 +118,9 @@ public:
     bool waitFor(int ms);
     // Stops the running copy and joins its thread; the copy is left for the next start.
     void stop();
+
+    // A copy that cannot be made now (the system is ending the session) is made at the next start.
+    static void leaveForNextStart();
 
     // Stops the running copy of the instance, if any (a restore or a wipe needs the file alone).
     static void stopRunning();

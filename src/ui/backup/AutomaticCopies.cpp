@@ -2,6 +2,7 @@
 
 #include "backup/AutoBackup.h"
 #include "common/PlainLabel.h"
+#include "db/DatabaseManager.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -49,6 +50,12 @@ void startOfDay(AutoBackup &backup)
 
 bool atClose(AutoBackup &backup, int waitMs)
 {
+    // The end of the system's session closed the database already: there is no time to wait.
+    if (!DatabaseManager::instance().isOpen()) {
+        backup.stop();
+        AutoBackup::leaveForNextStart();
+        return false;
+    }
     if (!backup.isRunning() && !backup.writtenSinceLastCopy())
         return true;
     const QDeadlineTimer deadline(waitMs);

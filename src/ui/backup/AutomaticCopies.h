@@ -19,7 +19,8 @@ void startOfDay(AutoBackup &backup);
 
 // At the close, with the database still open: waits for a copy under way, or makes one when
 // something was written since the last, with a note on the screen, for at most `waitMs`. A copy
-// still running then is stopped and made at the next start. True when no copy was left.
+// still running then is stopped and made at the next start, as is any copy when the database was
+// closed already (the system ending its session). True when no copy was left.
 bool atClose(AutoBackup &backup, int waitMs = kCloseWaitMs);
 
 } // namespace AutomaticCopies
