@@ -4,6 +4,7 @@
 #include "app/Version.h"
 #include "audit/AuditTrail.h"
 #include "audit/MoneyCheck.h"
+#include "backup/AutoBackup.h"
 #include "backup/BackupService.h"
 #include "db/DatabaseLock.h"
 #include "db/DatabaseManager.h"
@@ -53,6 +54,8 @@ Commands:
   find TEXT            the students a search for TEXT finds, as the program's search boxes do
   log [--since DATE] [--kind KIND] [--csv]
                        the record of changes, newest first, as text or as CSV
+  backups [--folder DIR]
+                       the program's automatic copies, newest first, each with its check
 
 Options:
   --db PATH            work on PATH instead of the program's own database
@@ -118,6 +121,12 @@ const CommandHelp kCommandHelp[] = {
             "  students-moved students-merged student-graduated student-free degree-deleted settings-saved\n"
             "  import restore wipe backup\n"
             "Warns on the error stream when the log does not verify (see `check`).\n"},
+    {"backups", "Usage: calvetra-admin backups [--folder DIR]\n"
+                "Lists the automatic copies in the folder the program writes them to (or DIR), newest first:\n"
+                "file, time, size in bytes, students, payments and the result of its check (integrity,\n"
+                "schema version, the program's tables, foreign keys), separated by tabs. A copy this computer\n"
+                "did not write is marked \"not ours\": the program never removes it. Reads the copies only.\n"
+                "Exit 1 when a copy fails its check or there is none.\n"},
 };
 
 // The arguments of one command: positional values and --name value options.
@@ -130,7 +139,8 @@ struct Parsed
 };
 
 // Options taking a value, and switches (stored as "yes"); every command reads them from one table.
-const char *const kValued[] = {"db", "out", "level", "section", "shift", "gender", "size", "seed", "since", "kind"};
+const char *const kValued[] = {"db",   "out",   "level", "section", "shift", "gender",
+                                "size", "seed", "since", "kind",    "folder"};
 const char *const kSwitches[] = {"csv", "allow-broken-references"};
 
 // The command line as QCommandLineParser reads it: `--opt value` and `--opt=value`, options before or
@@ -754,6 +764,48 @@ int commandLog(const Parsed &p, QTextStream &out, QTextStream &err)
     return Done;
 }
 
+int commandBackups(const Parsed &p, QTextStream &out, QTextStream &err)
+{
+    if (!p.positional.isEmpty()) {
+        err << "Usage: calvetra-admin backups [--folder DIR]\n";
+        return Usage;
+    }
+    const QString folder = p.options.contains(QStringLiteral("folder"))
+                               ? QFileInfo(p.options.value(QStringLiteral("folder"))).absoluteFilePath()
+                               : AutoBackup::folder();
+    if (!QFileInfo(folder).isDir()) {
+        err << "No backups folder at " << folder << "\n";
+        return Refused;
+    }
+    const QList<AutoCopy> copies = AutoBackup::copiesIn(folder);
+    if (copies.isEmpty()) {
+        err << "No automatic copies in " << folder << "\n";
+        return Refused;
+    }
+    bool allSound = true;
+    for (const AutoCopy &copy : copies) {
+        const BackupOutcome check = BackupService::checkBackupFile(copy.path);
+        qint64 students = 0;
+        qint64 payments = 0;
+        if (check.ok()) {
+            try {
+                SQLite::Database db(copy.path.toStdString(), SQLite::OPEN_READONLY);
+                students = db.execAndGet("SELECT COUNT(*) FROM student").getInt64();
+                payments = db.execAndGet("SELECT COUNT(*) FROM pay").getInt64();
+            } catch (const std::exception &) {
+            }
+        }
+        allSound = allSound && check.ok();
+        QStringList fields{QFileInfo(copy.path).fileName(), copy.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                           QString::number(copy.size), QString::number(students), QString::number(payments),
+                           check.ok() ? QStringLiteral("ok") : QStringLiteral("FAILED: ") + check.detail};
+        if (!copy.ours)
+            fields << QStringLiteral("not ours");
+        out << fields.join(QLatin1Char('\t')) << "\n";
+    }
+    return allSound ? Done : Refused;
+}
+
 } // namespace
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -803,6 +855,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return commandFind(parsed, out, err);
         if (command == QLatin1String("log"))
             return commandLog(parsed, out, err);
+        if (command == QLatin1String("backups"))
+            return commandBackups(parsed, out, err);
         return commandMakeInstitute(parsed, out, err);
     }
     err << "unknown command: " << command << "\n\n" << kToolHelp;

@@ -1,6 +1,8 @@
 #include "app/Paths.h"
 #include "app/SingleInstance.h"
 #include "app/Version.h"
+#include "backup/AutoBackup.h"
+#include "backup/AutomaticCopies.h"
 #include "backup/Backup.h"
 #include "common/DragScroll.h"
 #include "common/WheelGuard.h"
@@ -140,13 +142,17 @@ int main(int argc, char *argv[])
     providers::degree();
     providers::home();
 
+    // Before the window, whose warning follows it; gone after the window, joining its thread.
+    AutoBackup autoBackup;
     MyApp window;
     QObject::connect(&instance, &SingleInstance::activated, &window, &MyApp::bringToFront);
     if (qEnvironmentVariableIsSet("CALVETRA_STARTUP_PROBE"))
         new FirstFrameProbe(&window);
     window.setUpWindow();
     Backup::checkInBackground(&window);
+    AutomaticCopies::startOfDay(autoBackup);
     const int code = app.exec();
+    AutomaticCopies::atClose(autoBackup);
     // Folds the log into the file, so the file alone is the whole institute.
     database.close();
     return code;

@@ -455,6 +455,30 @@ private slots:
         QVERIFY(admin({"--db", db(), "log"}).err.contains("record 1 does not verify"));
     }
 
+    void backupsListsTheAutomaticCopiesWithTheirCheck()
+    {
+        const QString folder = m_docs->filePath("backups");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(admin({"backups", "--folder", folder}).code, 1);
+        for (const char *name : {"calvetra_2026-12-17_0830.db", "calvetra_2026-12-18_1705.db"})
+            QCOMPARE(admin({"--db", db(), "backup", folder + "/" + name}).code, 0);
+        writeFile("backups/calvetra_2026-12-16_0830.db", "not a database");
+        writeFile("backups/notes.txt", "not a copy");
+
+        const Result listed = admin({"backups", "--folder", folder});
+        QCOMPARE(listed.code, 1);
+        const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        const QStringList newest = lines.first().split('\t');
+        QCOMPARE(newest.mid(0, 2), QStringList({"calvetra_2026-12-18_1705.db", "2026-12-18 17:05"}));
+        QCOMPARE(newest.value(3), QStringLiteral("30"));
+        QCOMPARE(newest.mid(5), QStringList({"ok", "not ours"}));
+        QVERIFY2(lines.last().startsWith("calvetra_2026-12-16_0830.db\t") && lines.last().contains("\tFAILED: "),
+                 qPrintable(lines.last()));
+        QFile::remove(folder + "/calvetra_2026-12-16_0830.db");
+        QCOMPARE(admin({"backups", "--folder", folder}).code, 0);
+    }
+
     void usage()
     {
         QCOMPARE(admin({}).code, 2);

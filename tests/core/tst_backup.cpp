@@ -604,20 +604,7 @@ private slots:
         QVERIFY(BackupService().backupTo(destination).ok());
         const QByteArray previous = bytesOf(destination);
 
-        // One page of the student table overwritten, as a failing disk would leave it.
-        DatabaseManager::instance().close();
-        qint64 offset = 0;
-        {
-            SQLite::Database db(Paths::databaseFile().toStdString(), SQLite::OPEN_READONLY);
-            const qint64 root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'student'").getInt64();
-            offset = (root - 1) * db.execAndGet("PRAGMA page_size").getInt64();
-        }
-        {
-            QFile file(Paths::databaseFile());
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.seek(offset));
-            file.write(QByteArray(64, '\xFF'));
-        }
+        QVERIFY(test::damageTable(Paths::databaseFile(), "student"));
 
         const BackupOutcome outcome = BackupService().backupTo(destination);
         QCOMPARE(outcome.status, BackupStatus::Damaged);

@@ -242,6 +242,22 @@ qint64 scalar(const QString &sql)
     return DatabaseManager::instance().database().execAndGet(sql.toStdString()).getInt64();
 }
 
+bool damageTable(const QString &file, const char *table)
+{
+    DatabaseManager::instance().close();
+    qint64 offset = 0;
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement root(db, "SELECT rootpage FROM sqlite_master WHERE name = ?");
+        root.bind(1, table);
+        if (!root.executeStep())
+            return false;
+        offset = (root.getColumn(0).getInt64() - 1) * db.execAndGet("PRAGMA page_size").getInt64();
+    }
+    QFile bytes(file);
+    return bytes.open(QIODevice::ReadWrite) && bytes.seek(offset) && bytes.write(QByteArray(64, '\xFF')) == 64;
+}
+
 bool hardLink(const QString &existing, const QString &newName)
 {
 #ifdef Q_OS_WIN

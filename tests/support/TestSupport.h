@@ -71,6 +71,10 @@ void fillDashboardInstitute();
 // The single integer a query returns.
 qint64 scalar(const QString &sql);
 
+// Closes the shared connection and overwrites the first bytes of the table's root page, as a failing
+// disk would leave them. False when the file could not be changed.
+bool damageTable(const QString &file, const char *table);
+
 // A second name of the same file (a hard link), as another folder or a network path would give it.
 bool hardLink(const QString &existing, const QString &newName);
 

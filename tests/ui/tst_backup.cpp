@@ -1,7 +1,11 @@
 #include "TestSupport.h"
+#include "app/Clock.h"
 #include "app/Paths.h"
+#include "backup/AutoBackup.h"
+#include "backup/AutomaticCopies.h"
 #include "backup/Backup.h"
 #include "backup/BackupService.h"
+#include "backup/BackupWarning.h"
 #include "backup/DamageBanner.h"
 #include "backup/DamageWarning.h"
 #include "common/Dialogs.h"
@@ -124,6 +128,34 @@ QString liveStudent()
 {
     return QString::fromStdString(
         DatabaseManager::instance().database().execAndGet("SELECT fullname FROM student").getString());
+}
+
+// A day of December 2026.
+QDateTime at(int day, const QTime &time = QTime(8, 30))
+{
+    return QDateTime(QDate(2026, 12, day), time);
+}
+
+// One automatic copy at `time`, waited for.
+bool copyAt(AutoBackup &backup, const QDateTime &time)
+{
+    Clock::setFixed(time);
+    return backup.start() && backup.waitFor(30000);
+}
+
+void setStudents(int count)
+{
+    test::exec(QStringLiteral("DELETE FROM student"));
+    for (int i = 0; i < count; ++i)
+        test::exec(QStringLiteral("INSERT INTO student (fullname, class, study, gender) VALUES ('طالب %1', 2, "
+                                  "'صباحي', 'ذكر')")
+                       .arg(i + 1));
+}
+
+QString labelText(const QWidget *parent, const char *name)
+{
+    const auto *label = parent->findChild<QLabel *>(QLatin1String(name));
+    return label ? test::shownText(label->text()) : QString();
 }
 
 } // namespace
@@ -535,6 +567,119 @@ private slots:
             QCOMPARE(liveStudent(), QStringLiteral("الحالي"));
             QVERIFY(BackupService::safetyCopies().isEmpty());
         }
+    }
+
+    void warningShowsWhileCopiesFailAndLeadsToTheBackupPage()
+    {
+        test::TestDocuments docs;
+        test::FixedClock clock(at(1));
+        setStudents(1);
+        AutoBackup backup;
+        QWidget window;
+        auto *warning = new BackupWarning(&window);
+        window.show();
+        int opened = 0;
+        DamageBanner::setOpenBackupAction([&] { ++opened; });
+        QVERIFY(copyAt(backup, at(1)));
+        QVERIFY(!warning->isVisible());
+
+        // The chosen drive is not plugged in.
+        AutoBackup::setFolder(docs.filePath(QStringLiteral("usb-drive")));
+        QVERIFY(copyAt(backup, at(2)));
+        QVERIFY(warning->isVisible());
+        QCOMPARE(labelText(warning, "autoBackupWarningText"),
+                 QStringLiteral("تعذر حفظ النسخة الاحتياطية التلقائية: مجلد النسخ غير موجود، وقد يكون القرص الخارجي "
+                                "غير موصول."));
+        QTest::mouseClick(warning->findChild<QPushButton *>(QStringLiteral("autoBackupWarningOpen")), Qt::LeftButton);
+        QCOMPARE(opened, 1);
+
+        // A damaged file is told by the damage banner alone.
+        DamageWarning::instance().report(QStringLiteral("database disk image is malformed"));
+        QVERIFY(!warning->isVisible());
+        DamageWarning::instance().clear();
+        QVERIFY(warning->isVisible());
+
+        AutoBackup::setFolder(QString());
+        QVERIFY(copyAt(backup, at(2, QTime(9, 0))));
+        QVERIFY(!warning->isVisible());
+    }
+
+    void pageListsTheCopiesAndRestoresOne()
+    {
+        test::TestDocuments docs;
+        test::FixedClock clock(at(1));
+        AutoBackup backup;
+        setStudents(1);
+        QVERIFY(copyAt(backup, at(16)));
+        setStudents(3);
+        QVERIFY(copyAt(backup, at(17)));
+        setStudents(5);
+
+        QWidget window;
+        window.resize(900, 900);
+        auto *navigator = new Navigator(&window);
+        navigator->resize(window.size());
+        auto *page = new Backup;
+        navigator->replaceAll(page);
+        window.show();
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("autoCopyRow")).size(), 2);
+        QCOMPARE(labelText(page, "autoBackupFolder"),
+                 QStringLiteral("مجلد النسخ: ") + QDir::toNativeSeparators(AutoBackup::defaultFolder()));
+        QCOMPARE(labelText(page, "autoBackupStatus"), QStringLiteral("آخر نسخة تلقائية سليمة: 2026-12-17 08:30"));
+        const QList<QWidget *> rows = page->findChildren<QWidget *>(QStringLiteral("autoCopyRow"));
+        const QString newest = labelText(rows.first(), "autoCopyText");
+        QVERIFY2(newest.startsWith(QStringLiteral("2026-12-17 08:30")) && newest.contains(QStringLiteral("الطلاب: 3")),
+                 qPrintable(newest));
+        QVERIFY(labelText(rows.last(), "autoCopyText").contains(QStringLiteral("الطلاب: 1")));
+
+        // The older copy comes back through the restore's own question.
+        setDialogHook([](QDialog *dialog) { qobject_cast<ConfirmationDialog *>(dialog)->confirmButton()->click(); });
+        int restarts = 0;
+        Backup::setRestartAction([&] { ++restarts; });
+        QTest::mouseClick(rows.last()->findChild<QPushButton *>(QStringLiteral("autoCopyRestore")), Qt::LeftButton);
+        QCOMPARE(restarts, 1);
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM student")), 1);
+        // The file was replaced: the close keeps a copy of it.
+        QVERIFY(backup.writtenSinceLastCopy());
+
+        // Another folder: shown at once, with a first copy in it.
+        const QString usb = docs.filePath(QStringLiteral("usb"));
+        QVERIFY(QDir().mkpath(usb));
+        FileDialogs::setScript([&](FileDialogs::Kind kind, const QString &, const QString &) {
+            return kind == FileDialogs::Kind::Folder ? usb : QString();
+        });
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("autoBackupChooseFolder")), Qt::LeftButton);
+        QCOMPARE(AutoBackup::folder(), usb);
+        QVERIFY(backup.waitFor(30000));
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("autoCopyRow")).size(), 1);
+        QCOMPARE(labelText(page, "autoBackupFolder"), QStringLiteral("مجلد النسخ: ") + QDir::toNativeSeparators(usb));
+    }
+
+    void theCloseCopiesOnlyWhatWasWritten()
+    {
+        test::TestDocuments docs;
+        test::FixedClock clock(at(1));
+        setStudents(1);
+        AutoBackup backup;
+        QVERIFY(copyAt(backup, at(17)));
+        const QStringList before = QDir(AutoBackup::folder()).entryList(QDir::Files);
+
+        QVERIFY(AutomaticCopies::atClose(backup));
+        QCOMPARE(QDir(AutoBackup::folder()).entryList(QDir::Files), before);
+        for (const QWidget *shown : QApplication::topLevelWidgets())
+            QVERIFY(shown->objectName() != QLatin1String("closingCopyNote"));
+
+        setStudents(2);
+        Clock::setFixed(at(17, QTime(18, 0)));
+        QVERIFY(AutomaticCopies::atClose(backup));
+        QCOMPARE(QDir(AutoBackup::folder()).entryList(QDir::Files), QStringList({"calvetra_2026-12-17_1800.db"}));
+        QVERIFY(!backup.startOfDayDue());
+
+        // The system ending its session closed the database first: the copy waits for the next start.
+        setStudents(3);
+        DatabaseManager::instance().close();
+        QVERIFY(!AutomaticCopies::atClose(backup));
+        QVERIFY(backup.startOfDayDue());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/Paths.h"
 #include "audit/AuditTrail.h"
+#include "backup/AutoBackup.h"
 #include "backup/DamageWarning.h"
 #include "db/DatabaseManager.h"
 #include "settings/AppSettings.h"
@@ -135,12 +136,25 @@ std::unique_ptr<SQLite::Database> openExisting(const QString &file)
     return db;
 }
 
-void copyPages(SQLite::Database &from, SQLite::Database &to, const QString &source)
+// Pages copied between two looks at the stop flag: a few megabytes.
+constexpr int kPagesPerStep = 1024;
+
+void throwIfStopped(const std::atomic<bool> *stop)
+{
+    if (stop && stop->load())
+        throw CopyStopped("the copy was stopped");
+}
+
+void copyPages(SQLite::Database &from, SQLite::Database &to, const QString &source,
+               const std::atomic<bool> *stop = nullptr)
 {
     SQLite::Backup backup(to, from);
     int attempts = 0;
     for (;;) {
-        const int rc = backup.executeStep();
+        throwIfStopped(stop);
+        const int rc = backup.executeStep(stop ? kPagesPerStep : -1);
+        if (rc == SQLITE_OK)
+            continue;
         if (rc == SQLITE_DONE)
             return;
         if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || ++attempts > 100)
@@ -241,7 +255,7 @@ void discardPartial(const QString &partial)
 // checks it when asked, flushes it and renames it over `destination`. `header` is the source's
 // first bytes, read in the same read transaction as the pages.
 void writeCopy(SQLite::Database &from, const QString &source, const QByteArray &header, const QString &destination,
-               bool checked)
+               bool checked, const std::atomic<bool> *stop)
 {
     const QString partial = destination + QStringLiteral(".partial");
     discardPartial(partial);
@@ -251,7 +265,7 @@ void writeCopy(SQLite::Database &from, const QString &source, const QByteArray &
             // Nothing is written beside the copy; until the rename it is only ours.
             to.exec("PRAGMA journal_mode = OFF");
             to.exec("PRAGMA synchronous = OFF");
-            copyPages(from, to, source);
+            copyPages(from, to, source, stop);
         }
         QFile copy(partial);
         if (!copy.open(QIODevice::ReadWrite))
@@ -274,10 +288,18 @@ void writeCopy(SQLite::Database &from, const QString &source, const QByteArray &
             QString problem;
             try {
                 SQLite::Database check(partial.toStdString(), SQLite::OPEN_READONLY);
+                // The check of a large file takes seconds: it ends early when the copy is stopped.
+                if (stop)
+                    sqlite3_progress_handler(
+                        check.getHandle(), 1000,
+                        [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+                        const_cast<std::atomic<bool> *>(stop));
                 problem = problemOf(check);
             } catch (const SQLite::Exception &error) {
+                throwIfStopped(stop);
                 problem = QStringLiteral("damaged: ") + describe(error);
             }
+            throwIfStopped(stop);
             if (!problem.isEmpty())
                 throw DamagedDatabase(QStringLiteral("%1 is %2").arg(source, problem).toStdString());
         }
@@ -290,7 +312,8 @@ void writeCopy(SQLite::Database &from, const QString &source, const QByteArray &
 }
 
 // Reads `source` through SQLite and writes its copy, unchecked (a safety copy keeps a damaged file too).
-void copyThroughSqlite(const QString &source, const QString &destination, bool checked)
+void copyThroughSqlite(const QString &source, const QString &destination, bool checked,
+                       const std::atomic<bool> *stop = nullptr)
 {
     std::unique_ptr<SQLite::Database> from;
     try {
@@ -305,7 +328,7 @@ void copyThroughSqlite(const QString &source, const QString &destination, bool c
     QFile raw(source);
     if (raw.open(QIODevice::ReadOnly))
         header = raw.read(kHeaderSize);
-    writeCopy(*from, source, header, destination, checked);
+    writeCopy(*from, source, header, destination, checked, stop);
     from->exec("COMMIT");
 }
 
@@ -523,11 +546,17 @@ void recordFileEvent(audit::Kind kind, const QString &description, const QJsonOb
 
 } // namespace
 
-void BackupService::recordBackup(const QString &file)
+void BackupService::recordBackup(const QString &file, bool automatic)
 {
     try {
-        recordFileEvent(audit::Kind::BackupMade, QStringLiteral("نسخة احتياطية محفوظة باسم %1").arg(isolated(file)),
-                        {{QStringLiteral("file"), QFileInfo(file).fileName()}});
+        QJsonObject values{{QStringLiteral("file"), QFileInfo(file).fileName()}};
+        if (automatic)
+            values.insert(QStringLiteral("automatic"), true);
+        recordFileEvent(audit::Kind::BackupMade,
+                        (automatic ? QStringLiteral("نسخة احتياطية تلقائية محفوظة باسم %1")
+                                   : QStringLiteral("نسخة احتياطية محفوظة باسم %1"))
+                            .arg(isolated(file)),
+                        values);
     } catch (const std::exception &error) {
         log(QStringLiteral("The backup was not recorded in the log: ") + describe(error));
     }
@@ -544,11 +573,11 @@ void BackupService::step(Step which) const
         m_stepHook(which);
 }
 
-void BackupService::copyDatabase(const QString &source, const QString &destination)
+void BackupService::copyDatabase(const QString &source, const QString &destination, const std::atomic<bool> *stop)
 {
     if (sameFile(source, destination))
         throw failure(QStringLiteral("%1 is the file being copied").arg(destination));
-    copyThroughSqlite(source, destination, true);
+    copyThroughSqlite(source, destination, true, stop);
 }
 
 QString BackupService::findDamage(const QString &file)
@@ -768,6 +797,8 @@ BackupOutcome BackupService::restore(const QString &file, bool allowBrokenRefere
         return checked;
     }
 
+    // The file is about to be replaced: an automatic copy reading it stops and is made again later.
+    AutoBackup::stopRunning();
     DatabaseManager &manager = DatabaseManager::instance();
     const bool wasOpen = manager.isOpen();
     manager.close();
@@ -863,6 +894,7 @@ BackupOutcome BackupService::restore(const QString &file, bool allowBrokenRefere
     reloadSettings();
     providers::resetAll();
     DamageWarning::instance().clear();
+    AutoBackup::noteFileReplaced();
     BackupOutcome done{BackupStatus::Done, {}, safety};
     done.broken = checked.broken;
     return done;
@@ -870,6 +902,7 @@ BackupOutcome BackupService::restore(const QString &file, bool allowBrokenRefere
 
 BackupOutcome BackupService::wipe()
 {
+    AutoBackup::stopRunning();
     DatabaseManager &manager = DatabaseManager::instance();
     manager.close();
     ReopenAtExit reopenAtExit;
@@ -918,6 +951,7 @@ BackupOutcome BackupService::wipe()
     AppSettings::clearPresent();
     providers::resetAll();
     DamageWarning::instance().clear();
+    AutoBackup::noteFileReplaced();
     return {BackupStatus::Done, {}, safety};
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -36,6 +37,13 @@ struct BrokenReference
 
 // A copy whose check found the database damaged.
 class DamagedDatabase : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A copy given up because its stop flag was raised; nothing of it is left.
+class CopyStopped : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
@@ -145,17 +153,18 @@ public:
     // every commit still in the source's write-ahead log. Written beside the destination, checked
     // (quick_check and the program's tables), flushed and renamed over it, so the destination is
     // always the old file or the complete new one. When the source is quiescent the copy is
-    // byte-identical to it. Throws DamagedDatabase when the check fails, std::exception otherwise;
-    // a failure leaves nothing behind.
-    static void copyDatabase(const QString &source, const QString &destination);
+    // byte-identical to it. Throws DamagedDatabase when the check fails, CopyStopped soon after
+    // `stop` is raised, std::exception otherwise; a failure leaves nothing behind.
+    static void copyDatabase(const QString &source, const QString &destination,
+                             const std::atomic<bool> *stop = nullptr);
 
     // What PRAGMA quick_check finds wrong with the database file, on a connection of its own (for a
     // worker thread), or nothing when it is sound or cannot be read at the moment.
     static QString findDamage(const QString &file);
 
-    // Records in the database in use that a backup was saved to `file`. Logs and carries on when it
-    // cannot: the backup itself is made.
-    static void recordBackup(const QString &file);
+    // Records in the database in use that a backup was saved to `file` (by the program itself when
+    // `automatic`). Logs and carries on when it cannot: the backup itself is made.
+    static void recordBackup(const QString &file, bool automatic = false);
 
     // The database in use or one of SQLite's files beside it (-wal, -shm, -journal).
     static bool isLiveFileOrSidecar(const QString &file);

@@ -1,6 +1,7 @@
 #include "backup/Backup.h"
 
 #include "app/Paths.h"
+#include "backup/AutoBackupSection.h"
 #include "backup/BackupService.h"
 #include "backup/DamageWarning.h"
 #include "common/AppBar.h"
@@ -353,6 +354,9 @@ Backup::Backup(QWidget *parent, bool pushed)
 
     layout->addSpacing(10);
     layout->addWidget(divider(column));
+    layout->addWidget(new AutoBackupSection([this](const QString &file) { _restoreFile(file); }, column));
+    layout->addSpacing(6);
+    layout->addWidget(divider(column));
 
     auto *tile = new LongPressTile([this] { _wipeDatabase(); }, column);
     tile->setObjectName(QStringLiteral("wipeTile"));
@@ -485,6 +489,11 @@ void Backup::_restoreDatabase()
         FileDialogs::getOpenFileName(this, QStringLiteral("استعادة نسخة احتياطية"), Paths::documentsDir(), QString());
     if (file.isEmpty())
         return;
+    _restoreFile(file);
+}
+
+void Backup::_restoreFile(const QString &file)
+{
     RestorePreview preview;
     {
         WaitCursor wait;

@@ -32,6 +32,9 @@ public:
     // After a restore the notice also says where the previous data went: time to read the path.
     static constexpr int kSafetyNoticeMs = 12000;
 
+    // Asks, then restores the file (a copy of the list of automatic copies, or one the user chose).
+    void _restoreFile(const QString &file);
+
 private:
     void _backupDatabase();
     void _restoreDatabase();

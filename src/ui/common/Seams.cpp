@@ -52,6 +52,13 @@ QString getImageFileName(QWidget *parent, const QString &caption)
                                         QStringLiteral("الصور (%1)").arg(patterns.join(QLatin1Char(' '))));
 }
 
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (script())
+        return script()(Kind::Folder, caption, dir);
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
 } // namespace FileDialogs
 
 namespace UrlOpener {

@@ -12,7 +12,7 @@ namespace calvetra {
 // File choosers go through here so tests can script the user's answer.
 namespace FileDialogs {
 
-enum class Kind { Open, Save, Image };
+enum class Kind { Open, Save, Image, Folder };
 
 // Answers a dialog in tests: (kind, caption, suggested path) → chosen path, or "" for cancel.
 using Script = std::function<QString(Kind, const QString &caption, const QString &suggested)>;
@@ -21,6 +21,7 @@ void setScript(Script script);
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter);
 QString getImageFileName(QWidget *parent, const QString &caption);
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 
 } // namespace FileDialogs
 

@@ -1,6 +1,7 @@
 #include "shell/MyApp.h"
 
 #include "backup/Backup.h"
+#include "backup/BackupWarning.h"
 #include "backup/DamageBanner.h"
 #include "common/Navigator.h"
 #include "shell/HomeScreen.h"
@@ -28,6 +29,7 @@ MyApp::MyApp(QWidget *parent)
     layout->setSpacing(0);
     // Above every frame and screen, so a damaged file is told wherever the user works.
     layout->addWidget(new DamageBanner(this));
+    layout->addWidget(new BackupWarning(this));
     layout->addWidget(m_navigator, 1);
     DamageBanner::setOpenBackupAction([window = QPointer<MyApp>(this)] {
         if (!window)
