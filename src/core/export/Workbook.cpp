@@ -146,7 +146,8 @@ double serialOf(const QDateTime &local)
 
 struct Workbook::Private
 {
-    QTemporaryFile file{QDir(Paths::tempDir()).filePath(QStringLiteral("calvetra-export-XXXXXX.xlsx"))};
+    // Where the library writes the workbook before it takes the place of the chosen file.
+    QString made;
     QByteArray tmpdir = temporaryFolder();
     lxw_workbook *book = nullptr;
     QString failure;
@@ -179,23 +180,29 @@ struct Workbook::Private
 
     lxw_format *format(const char *numberFormat)
     {
-        lxw_format *made = workbook_add_format(book);
-        format_set_num_format(made, numberFormat);
-        return made;
+        lxw_format *shape = workbook_add_format(book);
+        format_set_num_format(shape, numberFormat);
+        return shape;
     }
 
     void open()
     {
-        if (!file.open()) {
-            failure = QStringLiteral("cannot make a temporary file in ") + Paths::tempDir();
-            return;
+        {
+            // A free name, its file closed for good (Windows refuses a second opening of a file a
+            // QTemporaryFile still holds).
+            QTemporaryFile reserve(QDir(Paths::tempDir()).filePath(QStringLiteral("calvetra-export-XXXXXX.xlsx")));
+            reserve.setAutoRemove(false);
+            if (!reserve.open()) {
+                failure = QStringLiteral("cannot make a temporary file in ") + Paths::tempDir();
+                return;
+            }
+            made = reserve.fileName();
         }
-        file.close();
         lxw_workbook_options options = {};
         // Rows go to a temporary file as they come, so a long list takes little memory and time.
         options.constant_memory = LXW_TRUE;
         options.tmpdir = tmpdir.data();
-        book = workbook_new_opt(file.fileName().toUtf8().constData(), &options);
+        book = workbook_new_opt(made.toUtf8().constData(), &options);
         if (!book) {
             failure = QStringLiteral("cannot start the workbook");
             return;
@@ -296,6 +303,8 @@ Workbook::~Workbook()
     // A workbook never saved is dropped with its temporary files.
     if (d->book)
         workbook_close(d->book);
+    if (!d->made.isEmpty())
+        QFile::remove(d->made);
 }
 
 void Workbook::addSheet(const QString &name, const QList<Column> &columns)
@@ -380,14 +389,14 @@ bool Workbook::save(const QString &path, QString *error)
     if (closed != LXW_NO_ERROR)
         return fail(QStringLiteral("closing the workbook: ") + QString::fromUtf8(lxw_strerror(closed)));
     // The finished workbook takes the place of the file at `path` in one step.
-    QFile made(d->file.fileName());
+    QFile written(d->made);
     QSaveFile target(path);
-    if (!made.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read back ") + made.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read back ") + written.fileName());
     if (!target.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + target.errorString());
-    while (!made.atEnd()) {
-        const QByteArray block = made.read(1 << 20);
+    while (!written.atEnd()) {
+        const QByteArray block = written.read(1 << 20);
         if (block.isEmpty() || target.write(block) != block.size())
             return fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + target.errorString());
     }

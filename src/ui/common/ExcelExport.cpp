@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -107,6 +108,21 @@ private:
         move((screen->width() - width()) / 2, screen->height() - height() - 24);
     }
 };
+
+// A path as it reads left to right, its Arabic names kept whole inside it: "الطلاب 2026-12-18.xlsx"
+// keeps its date after the name (a date after Arabic letters would read as Arabic numbers).
+QString shownPath(const QString &path)
+{
+    static const QRegularExpression arabic(QStringLiteral("\\p{Arabic}+(?:\\s+\\p{Arabic}+)*"));
+    const QString native = QDir::toNativeSeparators(path);
+    QString shown;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch &match : arabic.globalMatch(native)) {
+        shown += native.mid(done, match.capturedStart() - done) + isolateRtl(match.captured());
+        done = match.capturedEnd();
+    }
+    return isolateLtr(shown + native.mid(done));
+}
 
 QString failureText()
 {
@@ -236,7 +252,7 @@ ExcelSavedDialog::ExcelSavedDialog(const QString &path, qint64 rows, QWidget *pa
     bold.setBold(true);
     heading->setFont(bold);
     layout->addWidget(heading);
-    QLabel *where = plainLabel(isolateLtr(QDir::toNativeSeparators(path)), this);
+    QLabel *where = plainLabel(shownPath(path), this);
     where->setObjectName(QStringLiteral("excelSavedPath"));
     where->setAlignment(right);
     where->setWordWrap(true);
