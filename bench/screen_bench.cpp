@@ -9,6 +9,9 @@
 #include "BenchInstitute.h"
 #include "attendance/Attendance_Manage.h"
 #include "common/CardList.h"
+#include "common/Dialogs.h"
+#include "common/ExcelExport.h"
+#include "common/Seams.h"
 #include "common/Navigator.h"
 #include "dashboard/Dashboard.h"
 #include "db/DatabaseManager.h"
@@ -26,6 +29,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -305,6 +311,47 @@ void screen_payments_open(benchmark::State &state)
         state.SetIterationTime(openToFirstCards<Pay>(state, QString()) / 1000.0);
     state.counters["rows"] =
         double(DatabaseManager::instance().database().execAndGet("SELECT COUNT(*) FROM pay").getInt64());
+}
+
+// "تصدير إلى Excel" on the payments list: from the click to the saved file's message, every payment
+// read and written off the window's thread. The window's longest wait for its event loop meanwhile
+// goes into a counter: the list stays usable while the workbook is made.
+void screen_payments_excel(benchmark::State &state)
+{
+    Host &h = host();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("payments.xlsx"));
+    FileDialogs::setScript([path](FileDialogs::Kind, const QString &, const QString &) { return path; });
+    bool saved = false;
+    setDialogHook([&saved](QDialog *dialog) {
+        saved = qobject_cast<ExcelSavedDialog *>(dialog) != nullptr;
+        dialog->accept();
+    });
+    auto *screen = new Pay;
+    SlideRightRoute(screen);
+    settle();
+    double longestStall = 0;
+    for (auto _ : state) {
+        saved = false;
+        QElapsedTimer timer, beat;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, beat.nsecsElapsed() / 1e6);
+            beat.restart();
+        });
+        timer.start();
+        beat.start();
+        ticks.start(5);
+        screen->findChild<QPushButton *>(QStringLiteral("excelButton"))->click();
+        if (!spinUntil([&saved] { return saved; }))
+            fail(state, QStringLiteral("the workbook was not saved"));
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["megabytes"] = double(QFileInfo(path).size()) / 1e6;
+    FileDialogs::setScript({});
+    setDialogHook({});
+    h.close(screen);
 }
 
 // Two lectures of one level and shift that have students present on one recent day: the busiest
@@ -668,6 +715,7 @@ BENCHMARK(screen_students_search)->Unit(benchmark::kMillisecond)->UseManualTime(
 BENCHMARK(screen_students_search_name)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_pay_add_search)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_payments_open)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(screen_payments_excel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(screen_attendance_switch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_dashboard_return)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(screen_dashboard_return_painted)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -134,6 +134,9 @@ def main():
                lambda _: "slowest letter", sources=(crowd, None))
     target("student list to first cards", plain("screen_students_open"), 300)
     target("payments list to first cards", plain("screen_payments_open"), 300)
+    target("every payment exported to Excel, click to saved", plain("screen_payments_excel"), 5000, "ms",
+           lambda source: f"the window's longest wait meanwhile "
+                          f"{show(counter(source, 'screen_payments_excel', 'longest_stall_ms'))}")
     target("card read to the cashier's cycle rows painted", plain("screen_cashier_card"), 20)
     # What the home screen waits for on opening. Every figure is summed whole only on a file's first
     # opening, or after writes to more cycles than are worth summing one by one.

@@ -8,6 +8,7 @@
 #include "backup/BackupService.h"
 #include "db/DatabaseLock.h"
 #include "db/DatabaseManager.h"
+#include "export/TableExport.h"
 #include "generate/InstituteGenerator.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
@@ -45,8 +46,9 @@ Commands:
   restore FILE [--allow-broken-references]
                        replace the database by FILE after checking it; a safety copy is kept
   check                integrity, foreign keys, schema version and rows per table
-  export --out DIR [TABLE...]
-                       write every table (or the named ones) as UTF-8 CSV files
+  export --out DIR [TABLE...] | export --xlsx FILE [TABLE...]
+                       write every table (or the named ones) as UTF-8 CSV files, or as the sheets
+                       of one Excel workbook
   import-names FILE --level ID --section A..E --shift صباحي|مسائي [--gender ذكر|أنثى]
                        add one student per line of FILE, all or none
   make-institute --size small|large|stress|crowd|decade [--seed N] --out FILE
@@ -92,8 +94,12 @@ const CommandHelp kCommandHelp[] = {
               "payment and expense row must equal what the log last recorded for it; rows older than the\n"
               "log are counted. Exit 1 when anything is wrong.\n"},
     {"export", "Usage: calvetra-admin [--db PATH] export --out DIR [TABLE...]\n"
+               "       calvetra-admin [--db PATH] export --xlsx FILE [TABLE...]\n"
                "Writes each table as DIR/TABLE.csv: UTF-8 with a byte-order mark, a header row, values\n"
-               "quoted when they hold a comma, a quote or a line break.\n"},
+               "quoted when they hold a comma, a quote or a line break.\n"
+               "With --xlsx, writes one Excel workbook FILE instead, a sheet per table read in one snapshot:\n"
+               "texts (phones, card codes) as text, amounts and other numbers as numbers, the stored times\n"
+               "as dates and times of this computer's zone, NULL as an empty cell.\n"},
     {"import-names", "Usage: calvetra-admin [--db PATH] import-names FILE --level ID --section A..E\n"
                      "                      --shift صباحي|مسائي [--gender ذكر|أنثى]\n"
                      "Adds one student per non-empty line of FILE (trimmed) to one level, section and shift,\n"
@@ -139,8 +145,8 @@ struct Parsed
 };
 
 // Options taking a value, and switches (stored as "yes"); every command reads them from one table.
-const char *const kValued[] = {"db",   "out",   "level", "section", "shift", "gender",
-                                "size", "seed", "since", "kind",    "folder"};
+const char *const kValued[] = {"db",   "out",  "xlsx", "level", "section", "shift",
+                               "gender", "size", "seed", "since", "kind",    "folder"};
 const char *const kSwitches[] = {"csv", "allow-broken-references"};
 
 // The command line as QCommandLineParser reads it: `--opt value` and `--opt=value`, options before or
@@ -442,7 +448,8 @@ int commandCheck(const Parsed &p, QTextStream &out, QTextStream &err)
 int commandExport(const Parsed &p, QTextStream &out, QTextStream &err)
 {
     const QString dir = p.options.value(QStringLiteral("out"));
-    if (dir.isEmpty()) {
+    const QString workbook = p.options.value(QStringLiteral("xlsx"));
+    if (dir.isEmpty() == workbook.isEmpty()) {
         err << kCommandHelp[3].text;
         return Usage;
     }
@@ -460,6 +467,17 @@ int commandExport(const Parsed &p, QTextStream &out, QTextStream &err)
                 err << "No table named " << table << "\n";
                 return Refused;
             }
+        }
+        if (!workbook.isEmpty()) {
+            QString error;
+            const std::optional<QList<qint64>> counts = xlsx::exportTables(db, wanted, workbook, &error);
+            if (!counts) {
+                err << "Cannot write " << workbook << ": " << error << "\n";
+                return Refused;
+            }
+            for (int i = 0; i < wanted.size(); ++i)
+                out << wanted.at(i) << ": " << counts->at(i) << " rows\n";
+            return Done;
         }
         QDir().mkpath(dir);
         for (const QString &table : wanted) {

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
+#include "XlsxReader.h"
 #include "app/Version.h"
 #include "db/DatabaseLock.h"
+#include "text/Formats.h"
 
 #include <QDir>
 #include <QFile>
@@ -392,6 +394,55 @@ private slots:
                  QStringList({"'=HYPERLINK(\"http://x\")", "'+1", "'-2", "'@SUM(A1)", "'\ttab", "-5", "2.5", "نص"}));
     }
 
+    void exportWorkbookTypesEveryTable()
+    {
+        {
+            SQLite::Database sqlite(db().toStdString(), SQLite::OPEN_READWRITE);
+            sqlite.exec("UPDATE student SET phone1 = '07701234567', code = NULL WHERE stud_id = 1");
+        }
+        // Stored UTC stamps become this computer's times, as the test reads them too.
+        const QString file = m_docs->filePath("institute.xlsx");
+        QCOMPARE(admin({"--db", db(), "export", "--out", m_docs->filePath("csv"), "--xlsx", file}).code, 2);
+        const Result made = admin({"--db", db(), "export", "--xlsx", file});
+        QCOMPARE(made.code, 0);
+        const QList<calvetra::test::XlsxSheet> sheets = calvetra::test::readXlsx(file);
+        SQLite::Database sqlite(db().toStdString());
+        QStringList tables;
+        SQLite::Statement names(sqlite, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                        "'sqlite_%' AND name NOT GLOB 'kept_*' ORDER BY name");
+        while (names.executeStep())
+            tables << QString::fromUtf8(names.getColumn(0).getText());
+        QCOMPARE(sheets.size(), tables.size());
+        for (int i = 0; i < tables.size(); ++i) {
+            const qint64 rows =
+                sqlite.execAndGet(QString("SELECT COUNT(*) FROM \"" + tables.at(i) + "\"").toStdString()).getInt64();
+            QCOMPARE(sheets.at(i).name, tables.at(i));
+            QCOMPARE(sheets.at(i).rows.size(), rows + 1);
+            QVERIFY(made.out.contains(tables.at(i) + ": " + QString::number(rows) + " rows\n"));
+        }
+
+        const auto sheetOf = [&](const QString &name) { return sheets.at(int(tables.indexOf(name))); };
+        const calvetra::test::XlsxSheet student = sheetOf("student");
+        QCOMPARE(student.cell(1, student.column("phone1")).text, QStringLiteral("07701234567"));
+        QCOMPARE(int(student.cell(1, student.column("code")).type), int(calvetra::test::XlsxCell::Empty));
+        QCOMPARE(int(student.cell(1, student.column("isFree")).type), int(calvetra::test::XlsxCell::Number));
+        const QString stamp =
+            QString::fromStdString(sqlite.execAndGet("SELECT date FROM student WHERE stud_id = 1").getString());
+        const calvetra::test::XlsxCell registered = student.cell(1, student.column("date"));
+        QCOMPARE(registered.format, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        QCOMPARE(registered.moment().toString("yyyy-MM-dd HH:mm:ss"),
+                 calvetra::dateTimeText(calvetra::localFromDatabase(stamp)));
+
+        const calvetra::test::XlsxSheet pay = sheetOf("pay");
+        SQLite::Statement first(sqlite, "SELECT money, currency FROM pay ORDER BY pay_id LIMIT 1");
+        QVERIFY(first.executeStep());
+        const calvetra::test::XlsxCell money = pay.cell(1, pay.column("money"));
+        QCOMPARE(int(money.type), int(calvetra::test::XlsxCell::Number));
+        QCOMPARE(money.number, first.getColumn(0).getDouble());
+        QVERIFY(money.format.startsWith("#,##0"));
+        QCOMPARE(pay.cell(1, pay.column("currency")).text, QString::fromUtf8(first.getColumn(1).getText()));
+    }
+
     void makeInstituteLeavesOnlyTheFinishedFile()
     {
         const QString target = m_docs->filePath("made.db");
@@ -499,8 +550,8 @@ private slots:
         const QString none;
         QTest::newRow("--db=PATH first") << QStringList{"--db=@DB", "check"} << 0 << QString("student: 30") << none;
         QTest::newRow("--db PATH after") << QStringList{"check", "--db", "@DB"} << 0 << QString("student: 30") << none;
-        QTest::newRow("all with =") << QStringList{"make-institute", "--size=tiny", "--seed=3", "--out=@DIR/b.db"}
-                                    << 0 << QString("Institute written to") << none;
+        QTest::newRow("all with =") << QStringList{"make-institute", "--size=tiny", "--seed=3", "--out=@DIR/b.db"} << 0
+                                    << QString("Institute written to") << none;
         QTest::newRow("version") << QStringList{"--version"} << 0
                                  << QString(QString("calvetra-admin ") + calvetra::kVersionText + "\n") << none;
         QTest::newRow("missing value") << QStringList{"--db=@DB", "make-institute", "--out"} << 2 << none

@@ -1,6 +1,7 @@
 #include "audit/AuditTrail.h"
 #include "db/DatabaseManager.h"
 #include "store/InputRules.h"
+#include "store/payments.h"
 #include "text/Formats.h"
 
 #include <QDebug>
@@ -145,27 +146,32 @@ std::optional<qint64> DatabaseManager::insertPay(qint64 studentId, qint64 cycleI
     }
 }
 
+SQLite::Statement paymentsQuery(SQLite::Database &db, const QString &studentId, int limit, int offset)
+{
+    QString sql = QStringLiteral("SELECT pay.pay_id AS pay_id, student.fullname AS student, "
+                                 "teachers.fullname AS teacher, cycles.title AS title, cycles.cost AS cost, "
+                                 "cycles.currency AS cycles_currency, cycles.day AS day, "
+                                 "cycles.time_start AS time_start, cycles.time_end AS time_end, "
+                                 "pay.money AS money, pay.currency AS currency, "
+                                 "pay.payment_method AS payment_method, pay.date AS date") +
+                  QLatin1String(kListJoins) + QStringLiteral(" WHERE 1 = 1");
+    QVariantList values;
+    if (!studentId.isEmpty()) {
+        sql += QStringLiteral(" AND pay.student = ?");
+        values << studentId;
+    }
+    // Payments of the same second keep the order they were recorded in, newest first.
+    sql += QStringLiteral(" ORDER BY pay.date DESC, pay.pay_id DESC LIMIT ? OFFSET ?");
+    values << limit << offset;
+    SQLite::Statement query(db, sql.toStdString());
+    bindAll(query, values);
+    return query;
+}
+
 Rows DatabaseManager::getAllPayments(const QString &studentId, int limit, int offset)
 {
     try {
-        SQLite::Database &db = database();
-        QString sql = QStringLiteral("SELECT pay.pay_id AS pay_id, student.fullname AS student, "
-                                     "teachers.fullname AS teacher, cycles.title AS title, cycles.cost AS cost, "
-                                     "cycles.currency AS cycles_currency, cycles.day AS day, "
-                                     "cycles.time_start AS time_start, cycles.time_end AS time_end, "
-                                     "pay.money AS money, pay.currency AS currency, "
-                                     "pay.payment_method AS payment_method, pay.date AS date") +
-                      QLatin1String(kListJoins) + QStringLiteral(" WHERE 1 = 1");
-        QVariantList values;
-        if (!studentId.isEmpty()) {
-            sql += QStringLiteral(" AND pay.student = ?");
-            values << studentId;
-        }
-        // Payments of the same second keep the order they were recorded in, newest first.
-        sql += QStringLiteral(" ORDER BY pay.date DESC, pay.pay_id DESC LIMIT ? OFFSET ?");
-        values << limit << offset;
-        SQLite::Statement query(db, sql.toStdString());
-        bindAll(query, values);
+        SQLite::Statement query = paymentsQuery(database(), studentId, limit, offset);
         return _toList(query);
     } catch (const std::exception &error) {
         log(QStringLiteral("Error fetching payments: ") + errorText(error));

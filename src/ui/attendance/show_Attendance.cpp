@@ -4,11 +4,13 @@
 #include "attendance/AttendancePrint.h"
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/ExcelExport.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
 #include "common/ShowPDF.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
 #include "shell/Theme.h"
 
 #include <QDebug>
@@ -125,6 +127,12 @@ show_Attendance::show_Attendance(int totalStudent, const QString &subTitle, cons
             m_bar->addAction(AppBar::glyph(QStringLiteral("print")), QStringLiteral("طباعة"), [this] { printList(); });
         print->setObjectName(QStringLiteral("printButton"));
     }
+    addExcelButton(m_bar, [this] {
+        const QString title =
+            m_mode + QLatin1Char(' ') + m_classTitle + (m_mode == kAll ? QString() : QLatin1Char(' ') + m_dayText);
+        exportToExcel(this, title,
+                      {{m_mode, xlsx::sheets::attendanceOverview(m_mode == kPresent), m_list->rowModel()->rows()}});
+    });
     root->addWidget(m_bar);
 
     m_stack = new QStackedWidget(this);

@@ -3,11 +3,13 @@
 #include "app/Clock.h"
 #include "audit/AuditTrail.h"
 #include "common/AppBar.h"
+#include "common/ExcelExport.h"
 #include "common/ListBody.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/Pickers.h"
 #include "common/ShowPDF.h"
+#include "export/Sheets.h"
 #include "print/AuditLogDocument.h"
 #include "text/Bidi.h"
 #include "text/Formats.h"
@@ -134,6 +136,13 @@ AuditLog::AuditLog(QWidget *parent)
     QToolButton *print =
         bar->addAction(AppBar::glyph(QStringLiteral("print")), QStringLiteral("طباعة"), [this] { printList(); });
     print->setObjectName(QStringLiteral("printButton"));
+    addExcelButton(bar, [this] {
+        // Years of records: read and written off the window's thread.
+        exportToExcel(
+            this, QStringLiteral("سجل العمليات"), [filter = filter()](SQLite::Database &db, xlsx::Workbook &book) {
+                book.addTable({QStringLiteral("سجل العمليات"), xlsx::sheets::auditLog(), audit::read(db, filter)});
+            });
+    });
     layout->addWidget(bar);
 
     m_warning->setObjectName(QStringLiteral("chainWarning"));
@@ -223,14 +232,9 @@ void AuditLog::getData()
 {
     m_searchDelay->stop();
     m_body->showState(true);
-    audit::Filter filter;
-    filter.kind = m_kind->currentData().toString();
-    if (m_dayOn->isChecked())
-        filter.day = m_day->date();
-    filter.search = m_search->text();
     try {
         // Years of records: the cards are read a page at a time as they come into view.
-        m_list->rowModel()->setPagedRows([filter](int offset, int limit) {
+        m_list->rowModel()->setPagedRows([filter = filter()](int offset, int limit) {
             audit::Filter page = filter;
             page.offset = offset;
             page.limit = limit;
@@ -241,6 +245,16 @@ void AuditLog::getData()
         m_list->rowModel()->setRows({});
     }
     m_body->showState(false);
+}
+
+audit::Filter AuditLog::filter() const
+{
+    audit::Filter chosen;
+    chosen.kind = m_kind->currentData().toString();
+    if (m_dayOn->isChecked())
+        chosen.day = m_day->date();
+    chosen.search = m_search->text();
+    return chosen;
 }
 
 QString AuditLog::filterLine() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/AuditTrail.h"
 #include "common/CardList.h"
 
 #include <QWidget>
@@ -48,6 +49,8 @@ private:
     void checkChain();
     void printList();
     QString filterLine() const;
+    // The records the filters choose, all of them.
+    audit::Filter filter() const;
 
     QLabel *m_warning;
     QLabel *m_anchorNote;

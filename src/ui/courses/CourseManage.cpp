@@ -1,9 +1,11 @@
 #include "courses/CourseManage.h"
 
 #include "common/DeleteSheet.h"
+#include "common/ExcelExport.h"
 #include "courses/CourseAdd.h"
 #include "courses/CourseEdit.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
 #include "text/Bidi.h"
 #include "text/Formats.h"
 
@@ -132,6 +134,10 @@ CourseManage::CourseManage(QWidget *parent)
                    QStringLiteral("cour_id"), parent)
 {
     setObjectName(QStringLiteral("CourseManage"));
+    addExcelButton(appBar(), [this] {
+        exportToExcel(this, QStringLiteral("الكورسات"),
+                      {{QStringLiteral("الكورسات"), xlsx::sheets::courses(), list()->rowModel()->rows()}});
+    });
     addRefreshAction();
     list()->setObjectName(QStringLiteral("courseList"));
     setCardDelegate(new CourseCard(list()));

@@ -1,5 +1,6 @@
 #include "cycles/CyclesManagement.h"
 
+#include "common/ExcelExport.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
 #include "cycles/CycleCardDelegate.h"
@@ -7,6 +8,7 @@
 #include "cycles/CyclesAdd.h"
 #include "cycles/CyclesEdit.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
 #include "shell/ScreenLinks.h"
 #include "text/Numbers.h"
 
@@ -31,6 +33,10 @@ CyclesManagement::CyclesManagement(const QString &teacherId, const QString &stud
     , m_studentId(studentId)
 {
     setObjectName(QStringLiteral("CyclesManagement"));
+    addExcelButton(appBar(), [this] {
+        exportToExcel(this, QStringLiteral("تقرير الدورات"),
+                      {{QStringLiteral("الدورات"), xlsx::sheets::cyclesReport(), rows()}});
+    });
     addRefreshAction();
     list()->setObjectName(QStringLiteral("cycleList"));
     // A card grows when its financial section opens, so cards are measured one by one; a list of

@@ -2,11 +2,13 @@
 
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/ExcelExport.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
 #include "degrees/DegreeAdd.h"
 #include "degrees/DegreeSend.h"
 #include "degrees/DegreeStyle.h"
+#include "export/Sheets.h"
 #include "state/Degree_Provider.h"
 #include "state/Providers.h"
 #include "text/Bidi.h"
@@ -91,6 +93,10 @@ Degree::Degree(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("الدرجات"), this);
+    addExcelButton(bar, [this] {
+        exportToExcel(this, QStringLiteral("الدرجات"),
+                      {{QStringLiteral("الدرجات"), xlsx::sheets::degrees(), m_list->rowModel()->rows()}});
+    });
     bar->addRefreshAction([this] { getData(); });
     layout->addWidget(bar);
 

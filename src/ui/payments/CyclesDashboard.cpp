@@ -2,8 +2,10 @@
 
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/ExcelExport.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
 #include "payments/Pay_Add.h"
 #include "payments/PaymentStatusCard.h"
 #include "print/TableDocument.h"
@@ -39,6 +41,10 @@ CyclesDashboard::CyclesDashboard(const QString &cycleId, QWidget *parent)
         font.setPointSizeF(font.pointSizeF() * 0.8);
         title->setFont(font);
     }
+    addExcelButton(m_bar, [this] {
+        exportToExcel(this, QStringLiteral("الدورة رقم ") + m_cycleId,
+                      {{QStringLiteral("الدورة"), xlsx::sheets::cyclePayments(), m_rows}});
+    });
     m_bar->addRefreshAction([this] { cycle_check(m_cycleId); });
     layout->addWidget(m_bar);
     m_list->setCardDelegate(new PaymentStatusCard(m_list));

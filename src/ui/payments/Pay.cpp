@@ -2,9 +2,12 @@
 
 #include "common/AppBar.h"
 #include "common/CardList.h"
+#include "common/ExcelExport.h"
 #include "common/ListBody.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
+#include "export/TableExport.h"
 #include "payments/Cashier.h"
 #include "payments/PayCheck.h"
 #include "payments/PayDetails.h"
@@ -12,12 +15,14 @@
 #include "payments/Pay_Add.h"
 #include "payments/PaymentCard.h"
 #include "shell/Theme.h"
+#include "store/payments.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <SQLiteCpp/Statement.h>
 
 namespace calvetra {
 
@@ -51,6 +56,14 @@ Pay::Pay(const QString &studentId, QWidget *parent)
     cashier->setCursor(Qt::PointingHandCursor);
     connect(cashier, &QPushButton::clicked, this, &Pay::openCashier);
     bar->actionsLayout()->addWidget(cashier);
+    addExcelButton(bar, [this] {
+        // Years of payments: read and written off the window's thread, row after row.
+        exportToExcel(this, QStringLiteral("الدفع"),
+                      [studentId = m_studentId](SQLite::Database &db, xlsx::Workbook &book) {
+                          SQLite::Statement query = paymentsQuery(db, studentId, -1, 0);
+                          xlsx::addQuerySheet(book, QStringLiteral("الدفعات"), xlsx::sheets::payments(), query);
+                      });
+    });
     bar->addRefreshAction([this] { reloadInPlace(); });
     layout->addWidget(bar);
 

@@ -2,9 +2,11 @@
 
 #include "app/Clock.h"
 #include "common/AppBar.h"
+#include "common/ExcelExport.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/ShowPDF.h"
+#include "export/Sheets.h"
 #include "payments/CashierTable.h"
 #include "print/TillDocument.h"
 #include "store/CashierStore.h"
@@ -81,6 +83,16 @@ Till::Till(QWidget *parent)
     printButton->setCursor(Qt::PointingHandCursor);
     connect(printButton, &QPushButton::clicked, this, &Till::print);
     bar->actionsLayout()->addWidget(printButton);
+    addExcelButton(bar, [this] {
+        // The file tells which days it holds.
+        const QString days = m_first == m_last && m_first == Clock::today()
+                                 ? QStringLiteral("صندوق اليوم")
+                                 : QStringLiteral("الصندوق ") + dateText(m_first) +
+                                       (m_first == m_last ? QString() : QStringLiteral(" إلى ") + dateText(m_last));
+        exportToExcel(this, days,
+                      {{QStringLiteral("الدفعات"), xlsx::sheets::till(), m_payments},
+                       {QStringLiteral("المجموع"), xlsx::sheets::tillTotals(), m_totals}});
+    });
     bar->addRefreshAction([this] { getData(); });
     outer->addWidget(bar);
 

@@ -5,11 +5,13 @@
 #include "common/BusyState.h"
 #include "common/CardList.h"
 #include "common/Dialogs.h"
+#include "common/ExcelExport.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
 #include "common/ShowPDF.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
 #include "levels/listOffline.h"
 #include "reports/ReportDocuments.h"
 #include "reports/reportGet.h"
@@ -138,6 +140,12 @@ AttendanceStatistics::AttendanceStatistics(QWidget *parent)
     printButton->setObjectName(QStringLiteral("printButton"));
     printButton->setText(QStringLiteral("طباعة"));
     printButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addExcelButton(m_bar, [this] {
+        if (!m_lectureChosen)
+            return showMessage(kNoLecture, this);
+        exportToExcel(this, QStringLiteral("احصائية الحضور ") + m_classTitle + QLatin1Char(' ') + m_subjectTitle,
+                      {{QStringLiteral("الاحصائية"), xlsx::sheets::attendanceStatistics(m_studyDays), m_rows}});
+    });
     layout->addWidget(m_bar);
 
     auto *body = new QVBoxLayout;

@@ -3,10 +3,12 @@
 #include "common/AppBar.h"
 #include "common/BottomSheet.h"
 #include "common/CardList.h"
+#include "common/ExcelExport.h"
 #include "common/MessagePopup.h"
 #include "common/Navigator.h"
 #include "common/PlainLabel.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
 #include "levels/listOffline.h"
 #include "shell/ScreenLinks.h"
 #include "students/StudentAdd.h"
@@ -68,6 +70,9 @@ Student_Manage::Student_Manage(QWidget *parent)
             return StudentMenuState{[this] { return rows(); }, m_shift, m_section, m_levelTitle};
         },
         [this] { getData(); }));
+    addExcelButton(m_bar, [this] {
+        exportToExcel(this, QStringLiteral("الطلاب"), {{QStringLiteral("الطلاب"), xlsx::sheets::students(), rows()}});
+    });
     m_bar->addRefreshAction([this] { getData(); });
     updateActionIcons();
 

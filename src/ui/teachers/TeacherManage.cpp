@@ -2,8 +2,10 @@
 
 #include "common/BottomSheet.h"
 #include "common/DeleteSheet.h"
+#include "common/ExcelExport.h"
 #include "common/Navigator.h"
 #include "db/DatabaseManager.h"
+#include "export/Sheets.h"
 #include "shell/ScreenLinks.h"
 #include "shell/Theme.h"
 #include "teachers/TeacherAdd.h"
@@ -152,6 +154,10 @@ TeacherManage::TeacherManage(QWidget *parent)
                    QStringLiteral("teach_id"), parent)
 {
     setObjectName(QStringLiteral("TeacherManage"));
+    addExcelButton(appBar(), [this] {
+        exportToExcel(this, QStringLiteral("الاساتذة"),
+                      {{QStringLiteral("الاساتذة"), xlsx::sheets::teachers(), list()->rowModel()->rows()}});
+    });
     list()->setObjectName(QStringLiteral("teacherList"));
     setCardDelegate(new TeacherCard(list()));
     connect(addFloatingButton(), &QToolButton::clicked, this, [this] { openOnTop(new TeacherAdd); });
