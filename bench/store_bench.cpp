@@ -12,16 +12,18 @@
 // timed part, so repeated runs see the same file.
 
 #include "BenchInstitute.h"
+#include "MoneyOracle.h"
 #include "app/Clock.h"
 #include "attendance/AttendancePrint.h"
+#include "db/BareStatement.h"
 #include "db/DatabaseManager.h"
+#include "money/CycleLedger.h"
 #include "print/Receipt.h"
 #include "print/printTable.h"
 #include "reports/ReportDocuments.h"
 #include "settings/AppSettings.h"
 #include "state/Attendance_Provider.h"
-#include "store/CycleReport.h"
-#include "store/DashboardCache.h"
+#include "store/DashboardState.h"
 #include "store/StudentSearch.h"
 #include "store/StudentsImport.h"
 #include "text/NameSearch.h"
@@ -237,78 +239,40 @@ void loadInstituteSettings()
 // ---------------------------------------------------------------------------------------------
 // Bare statements through the C API.
 
-class BareStatement
+// Steps every row, reading every column as its stored type; the number of rows.
+int runAll(BareStatement &statement)
 {
-public:
-    BareStatement(sqlite3 *db, const std::string &sql)
-        : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-
-    ~BareStatement() { sqlite3_finalize(m_stmt); }
-
-    BareStatement(const BareStatement &) = delete;
-    BareStatement &operator=(const BareStatement &) = delete;
-
-    BareStatement &bind(int index, const std::string &value)
-    {
-        sqlite3_bind_text(m_stmt, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-
-    BareStatement &bind(int index, sqlite3_int64 value)
-    {
-        sqlite3_bind_int64(m_stmt, index, value);
-        return *this;
-    }
-
-    // Steps every row, reading every column as its stored type; the number of rows.
-    int run()
-    {
-        int rows = 0;
-        int rc;
-        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(m_stmt);
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(m_stmt, c)) {
-                case SQLITE_INTEGER:
-                    benchmark::DoNotOptimize(sqlite3_column_int64(m_stmt, c));
-                    break;
-                case SQLITE_FLOAT:
-                    benchmark::DoNotOptimize(sqlite3_column_double(m_stmt, c));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    benchmark::DoNotOptimize(sqlite3_column_text(m_stmt, c));
-                    benchmark::DoNotOptimize(sqlite3_column_bytes(m_stmt, c));
-                }
+    int rows = 0;
+    statement.restart();
+    while (statement.step()) {
+        for (int c = 0; c < statement.columns(); ++c) {
+            switch (statement.type(c)) {
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(statement.integer(c));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(statement.real(c));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                benchmark::DoNotOptimize(statement.text(c));
             }
-            ++rows;
         }
-        sqlite3_reset(m_stmt);
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        return rows;
+        ++rows;
     }
+    statement.restart();
+    return rows;
+}
 
-    // The first column of the first row (as an integer), or -1 without a row.
-    sqlite3_int64 first()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        const sqlite3_int64 value = rc == SQLITE_ROW ? sqlite3_column_int64(m_stmt, 0) : -1;
-        sqlite3_reset(m_stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        return value;
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-};
+// The first column of the first row (as an integer), or -1 without a row.
+sqlite3_int64 firstOf(BareStatement &statement)
+{
+    statement.restart();
+    const sqlite3_int64 value = statement.step() ? statement.integer(0) : -1;
+    statement.restart();
+    return value;
+}
 
 sqlite3 *handle()
 {
@@ -405,18 +369,17 @@ public:
     int operator()(const QString &code)
     {
         const Picks &p = g_picks;
-        const sqlite3_int64 id = m_find.bind(1, utf8(code)).first();
+        const sqlite3_int64 id = firstOf(m_find.bind(1, utf8(code)));
         if (id < 0)
             throw std::runtime_error("bare card read: no such code");
-        if (m_check.bind(1, id).bind(2, m_today).bind(3, p.lecture).bind(4, m_year).first() >= 0)
+        if (firstOf(m_check.bind(1, int64_t(id)).bind(2, m_today).bind(3, int64_t(p.lecture)).bind(4, m_year)) >= 0)
             throw std::runtime_error("bare card read: already recorded");
-        m_insert.bind(1, m_today).bind(2, m_time).bind(3, id).bind(4, p.lecture).bind(5, m_year).run();
-        return m_present.bind(1, m_shift)
-            .bind(2, p.lecture)
-            .bind(3, p.classId)
-            .bind(4, m_section)
-            .bind(5, m_today)
-            .run();
+        runAll(m_insert.bind(1, m_today).bind(2, m_time).bind(3, int64_t(id)).bind(4, int64_t(p.lecture)).bind(5, m_year));
+        return runAll(m_present.bind(1, m_shift)
+                          .bind(2, int64_t(p.lecture))
+                          .bind(3, int64_t(p.classId))
+                          .bind(4, m_section)
+                          .bind(5, m_today));
     }
 
 private:
@@ -515,52 +478,28 @@ const QStringList kDashboardKinds{QStringLiteral("student"),     QStringLiteral(
                                   QStringLiteral("cycles"),      QStringLiteral("subscribe"),
                                   QStringLiteral("expenses")};
 
-// The statements getDashboardData runs, word for word and in the same order.
-const char *const kDashboardSql[] = {
-    "SELECT COUNT(stud_id) AS Student FROM student",
-    "SELECT COUNT(*) AS Attendance FROM attendance WHERE date = ?",
-    "SELECT COUNT(*) AS Teachers FROM teachers",
-    "SELECT SUM(money) AS total FROM pay",
-    "WITH paid AS (SELECT cycles, currency, SUM(money) AS total, "
-    "SUM(CASE WHEN date >= ?1 AND date < ?3 THEN money ELSE 0 END) AS monthly, "
-    "SUM(CASE WHEN date >= ?2 AND date < ?4 THEN money ELSE 0 END) AS yearly "
-    "FROM pay GROUP BY cycles, currency) "
-    "SELECT paid.currency AS currency, t.teach_id AS teacher, t.fullname AS teacher_name, "
-    "c.percentage AS percentage, s.sub_title AS subject_title, "
-    "SUM(paid.total) AS TotalEarnings, SUM(paid.monthly) AS MonthlyEarnings, "
-    "SUM(paid.yearly) AS YearlyEarnings, "
-    "SUM(paid.total * c.percentage / 100.0) AS InstituteShare, "
-    "SUM(paid.monthly * c.percentage / 100.0) AS MonthlyInstituteShare "
-    "FROM paid JOIN cycles c ON c.cycle_id = paid.cycles "
-    "JOIN teachers t ON t.teach_id = c.teacher "
-    "JOIN subjects s ON s.sub_id = c.subject "
-    "GROUP BY t.teach_id, paid.currency, c.percentage, s.sub_title "
-    "ORDER BY t.teach_id, paid.currency, s.sub_title, c.percentage",
-    "WITH sizes AS (SELECT class, COUNT(*) AS students FROM student GROUP BY class), "
-    "sent AS (SELECT ds.degree AS degree, COUNT(DISTINCT ds.student) AS students FROM degree_send ds "
-    "JOIN degree d ON d.degree_id = ds.degree JOIN courses co ON co.cour_id = d.course "
-    "JOIN student st ON st.stud_id = ds.student AND st.class = co.class GROUP BY ds.degree) "
-    "SELECT d.degree_id AS degree_id, d.title AS title, d.state AS state, cl.class_title AS class_title, "
-    "IFNULL(sent.students, 0) AS sent_count, "
-    "IFNULL(sizes.students, 0) - IFNULL(sent.students, 0) AS not_sent_count "
-    "FROM degree d JOIN courses co ON co.cour_id = d.course JOIN classes cl ON cl.class_id = co.class "
-    "LEFT JOIN sizes ON sizes.class = co.class LEFT JOIN sent ON sent.degree = d.degree_id "
-    "ORDER BY d.degree_id DESC",
-    "SELECT COUNT(stud_id) AS Student FROM student WHERE isFree = 1",
-    "WITH enrolled AS (SELECT cycles, COUNT(DISTINCT student) AS students FROM subscribe GROUP BY cycles), "
-    "pairs AS (SELECT cycles, student, SUM(money) AS money FROM pay GROUP BY cycles, student), "
-    "paid AS (SELECT p.cycles AS cycles, SUM(p.money) AS money FROM pairs p "
-    "WHERE EXISTS (SELECT 1 FROM subscribe s WHERE s.cycles = p.cycles AND s.student = p.student) "
-    "GROUP BY p.cycles), "
-    "owed AS (SELECT c.teacher AS teacher, "
-    "SUM(c.cost * IFNULL(e.students, 0) - IFNULL(pd.money, 0)) AS amount FROM cycles c "
-    "LEFT JOIN enrolled e ON e.cycles = c.cycle_id LEFT JOIN paid pd ON pd.cycles = c.cycle_id "
-    "GROUP BY c.teacher) "
-    "SELECT SUM(amount) AS total_amount_required FROM owed WHERE amount > 0",
-    "SELECT COUNT(cycle_id) AS total_cycles FROM cycles",
-    "SELECT COUNT(subscribe_id) AS total_Subscribe FROM subscribe",
-    "SELECT SUM(amount) AS total_Expenses FROM expenses",
-};
+// The same figures as single statements: the counts as getDashboardData runs them, the money and the
+// degree pies as the oracles the tests check the program against.
+std::vector<std::string> bareDashboardSql()
+{
+    const QString statements[] = {
+        QStringLiteral("SELECT COUNT(stud_id) AS Student FROM student"),
+        QStringLiteral("SELECT COUNT(*) AS Attendance FROM attendance WHERE date = ?1"),
+        QStringLiteral("SELECT COUNT(*) AS Teachers FROM teachers"),
+        oracle::paidTotal(),
+        oracle::earnings(),
+        oracle::degreeStatus(),
+        QStringLiteral("SELECT COUNT(stud_id) AS Student FROM student WHERE isFree = 1"),
+        oracle::owed(),
+        QStringLiteral("SELECT COUNT(cycle_id) AS total_cycles FROM cycles"),
+        QStringLiteral("SELECT COUNT(*) AS total_Subscribe FROM (SELECT DISTINCT student, cycles FROM subscribe)"),
+        QStringLiteral("SELECT SUM(amount) AS total_Expenses FROM expenses"),
+    };
+    std::vector<std::string> sql;
+    for (const QString &statement : statements)
+        sql.push_back(utf8(statement));
+    return sql;
+}
 
 // Every figure as the home screen computes it: whole, on connections of its own beside each other.
 int storeDashboard()
@@ -579,30 +518,24 @@ class BareDashboard
 public:
     BareDashboard()
     {
-        for (const char *sql : kDashboardSql)
+        // ?1 is today wherever a statement asks for it.
+        for (const std::string &sql : bareDashboardSql()) {
             m_statements.push_back(std::make_unique<BareStatement>(handle(), sql));
-        m_today = utf8(g_picks.today);
-        m_month = m_today.substr(0, 7);
-        m_yearText = m_today.substr(0, 4);
-        m_nextMonth = m_month;
-        ++m_nextMonth.back();
-        m_nextYear = m_yearText;
-        ++m_nextYear.back();
+            if (sql.find("?1") != std::string::npos)
+                m_statements.back()->bind(1, utf8(g_picks.today));
+        }
     }
 
     int operator()()
     {
-        m_statements[1]->bind(1, m_today);
-        m_statements[4]->bind(1, m_month).bind(2, m_yearText).bind(3, m_nextMonth).bind(4, m_nextYear);
         int rows = 0;
         for (auto &statement : m_statements)
-            rows += statement->run();
+            rows += runAll(*statement);
         return rows;
     }
 
 private:
     std::vector<std::unique_ptr<BareStatement>> m_statements;
-    std::string m_today, m_month, m_yearText, m_nextMonth, m_nextYear;
 };
 
 void dashboardAll(benchmark::State &state, Side reported)
@@ -613,45 +546,36 @@ void dashboardAll(benchmark::State &state, Side reported)
 
 // --- The financial report of all cycles ---
 
-// fetchCycleFinancialReport without a student or teacher runs these statements one after the
-// other (kAllCyclesStatements) and works out the figures beside them; the bare side steps the same
-// statements and nothing more.
+// The report of every cycle read from the ledger, beside the oracle statement the tests check it
+// against.
 class BareAllCycles
 {
 public:
     BareAllCycles()
+        : m_statement(handle(), utf8(oracle::cyclesReport()))
     {
-        for (const char *sql : kAllCyclesStatements)
-            m_statements.push_back(std::make_unique<BareStatement>(handle(), sql));
     }
 
-    // The rows of the first statement: one per cycle, as the report lists them.
-    int operator()()
-    {
-        int rows = m_statements.front()->run();
-        for (size_t i = 1; i < m_statements.size(); ++i)
-            m_statements[i]->run();
-        return rows;
-    }
+    int operator()() { return runAll(m_statement); }
 
 private:
-    std::vector<std::unique_ptr<BareStatement>> m_statements;
+    BareStatement m_statement;
 };
 
-// `whole` drops the figures kept in the file before each report, so every figure is worked out.
+// `whole` forgets the ledger before each report, so every cycle is summed again.
 void reportAllCycles(benchmark::State &state, Side reported, bool whole = false)
 {
     BareAllCycles bare;
     std::function<void()> prepare;
     if (whole)
-        prepare = [] { store().database().exec("DELETE FROM kept_report"); };
+        prepare = [] { CycleLedger::shared().clear(); };
     pairedRun(
         state, reported, prepare, [] { return static_cast<int>(store().fetchCycleFinancialReport().size()); },
         [&] { return bare(); });
 }
 
-// The dashboard's bare twin copies the store's SQL and the report's runs the store's own statements;
-// a twin that drifted from the store would compare other work.
+// The bare twins answer as many rows as the store: a twin that drifted from the store would compare
+// other work.
 void checkTwins()
 {
     BareDashboard dashboard;
@@ -663,7 +587,7 @@ void checkTwins()
 }
 
 // Times `refresh` after each of a run of payments, each taken back after it; `refresh` runs once
-// before and after, so the kept figures stay those of the file as generated.
+// before and after.
 void afterOnePayment(benchmark::State &state, const std::function<void()> &refresh)
 {
     SQLite::Database &db = store().database();
@@ -957,7 +881,7 @@ void registerAll()
     manual(RegisterBenchmark("report_all_cycles", [](State &s) { reportAllCycles(s, Side::Store); }));
     manual(RegisterBenchmark("report_all_cycles_bare", [](State &s) { reportAllCycles(s, Side::Bare); }));
     manual(RegisterBenchmark("report_all_cycles_whole", [](State &s) { reportAllCycles(s, Side::Store, true); }));
-    // The report after one payment: its cycle summed again, the kept figures written back.
+    // The report after one payment: its cycle summed again in the ledger.
     manual(RegisterBenchmark("report_after_payment",
                              [](State &s) { afterOnePayment(s, [] { store().fetchCycleFinancialReport(); }); }));
     wall(RegisterBenchmark("report_one_teacher", [&p](State &s) {
@@ -997,35 +921,10 @@ void registerAll()
         });
     }));
 
-    // What the home screen waits for on opening a file that keeps its money sums: every other
-    // figure computed again, the money from the kept sums.
-    manual(RegisterBenchmark("dashboard_opening", [](State &s) {
-        SQLite::Database db(store().databasePath().toStdString(), SQLite::OPEN_READWRITE);
-        auto open = [&](bool keep) {
-            DashboardCache cache;
-            const DashboardRequest request = cache.plan(db, store().databasePath(), Clock::today());
-            const DashboardAnswer answer = computeDashboard(request);
-            if (!answer.error.isEmpty())
-                throw std::runtime_error(answer.error.toStdString());
-            cache.take(request, answer);
-            if (keep)
-                cache.keep(db, request);
-            return answer.keptUsed;
-        };
-        open(true);
-        for (auto _ : s) {
-            const auto start = std::chrono::steady_clock::now();
-            const bool kept = open(false);
-            s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            if (!kept)
-                throw std::runtime_error("the kept sums were not used");
-        }
-    }));
-
     // The figures kept from the last visit brought up to date after one payment: what the home screen
     // computes when it is shown again (the page's painting apart).
     manual(RegisterBenchmark("dashboard_after_payment", [](State &s) {
-        DashboardCache &cache = DashboardCache::shared();
+        DashboardState &cache = DashboardState::shared();
         SQLite::Database &db = store().database();
         afterOnePayment(s, [&] {
             const DashboardRequest request = cache.plan(db, store().databasePath(), Clock::today());

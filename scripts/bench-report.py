@@ -55,6 +55,7 @@ def main():
     parser.add_argument("--decade", nargs=2, metavar=("STORE", "SCREEN"))
     parser.add_argument("--decade-repetitions", default="several")
     parser.add_argument("--note", action="append", default=[], help="a line of notes (generation times)")
+    parser.add_argument("--indexes", help="the JSON of scripts/bench-indexes.py")
     args = parser.parse_args()
 
     def figures_of(paths):
@@ -138,11 +139,9 @@ def main():
            lambda source: f"the window's longest wait meanwhile "
                           f"{show(counter(source, 'screen_payments_excel', 'longest_stall_ms'))}")
     target("card read to the cashier's cycle rows painted", plain("screen_cashier_card"), 20)
-    # What the home screen waits for on opening. Every figure is summed whole only on a file's first
-    # opening, or after writes to more cycles than are worth summing one by one.
-    target("main dashboard on opening, off the window's thread (money from the sums kept in the file)",
-           plain("dashboard_opening"), 300, "ms",
-           lambda source: f"summed whole, as on a file's first opening: {show(ms(source, 'dashboard_page'))}")
+    # What the home screen waits for on opening: every figure, the money summed whole into the ledger.
+    target("main dashboard on opening, off the window's thread (the money summed whole)", plain("dashboard_page"),
+           300)
     target("main dashboard ÷ bare SQLite", ratio("dashboard_all"), 1.5, "×", bare("dashboard_all"))
     target("home screen shown again, nothing changed, to its figures", plain("screen_dashboard_return"), 5, "ms",
            lambda source: f"the page painted again in {show(ms(source, 'screen_dashboard_return_painted'))}")
@@ -151,11 +150,11 @@ def main():
            "ms", lambda source: "set for \"stress\"" + (
                f"; decade measured {show(ms(decade, 'screen_dashboard_after_change'))}" if decade else ""),
            sources=(stress, None))
-    target("financial report, all cycles (from the figures kept in the file)", plain("report_all_cycles"), 200,
-           "ms", lambda source: f"after a payment {show(ms(source, 'report_after_payment'))}; worked out whole, as "
-                                f"on a file's first report: {show(ms(source, 'report_all_cycles_whole'))}, "
-                                f"{show(counter(source, 'report_all_cycles_whole', 'ratio'), '×')} of the bare "
-                                f"{show(counter(source, 'report_all_cycles_whole', 'bare_ms'))}")
+    target("financial report, all cycles (from the ledger)", plain("report_all_cycles"), 200,
+           "ms", lambda source: f"after a payment {show(ms(source, 'report_after_payment'))}; the ledger summed whole, "
+                                f"as on the first report of a run: {show(ms(source, 'report_all_cycles_whole'))}, "
+                                f"{show(counter(source, 'report_all_cycles_whole', 'ratio'), '×')} of the oracle "
+                                f"statement's {show(counter(source, 'report_all_cycles_whole', 'bare_ms'))}")
     target("financial report, one student", plain("report_one_student"), 20)
     target("one student's payments", plain("payments_one_student"), 20)
     target("attendance statistics of one lecture", plain("attendance_statistics"), 100)
@@ -219,6 +218,25 @@ def main():
             for source in sources:
                 cells += [median(source, name), rows_text(source.get(name))]
             lines.append(f"| {name} | " + " | ".join(cells) + " |")
+
+    if args.indexes:
+        with open(args.indexes, encoding="utf-8") as file:
+            measured = json.load(file)
+        large = measured["large"]
+        mb = lambda size: f"{size / 1e6:.1f} MB"
+        lines += ["", "## The file and its indexes", "",
+                  f"The \"large\" institute (2,000 students, 30,000 payments, 300,000 attendance rows), compacted: "
+                  f"{mb(large['ours'])} as the program keeps it, {mb(large['keys_only'])} with the same data under "
+                  f"primary keys only (no index, no log of changes): {large['ours'] / large['keys_only']:.2f}×.", "",
+                  "Every index the program keeps, its size on the decade institute beside its table's, and the "
+                  "statement it is kept for (SQLite's plan of it on that file):", "",
+                  "| index | columns | decade size | table size | kept for | plan |",
+                  "|---|---|---|---|---|---|"]
+        for index in measured["indexes"]:
+            lines.append(f"| {index['name']} | {index['columns']} | {mb(index['decade_bytes'])} | "
+                         f"{mb(index['table_bytes'])} | {index['serves']} | `{index['plan']}` |")
+        total = sum(index["decade_bytes"] for index in measured["indexes"])
+        lines += ["", f"All indexes together on the decade institute: {mb(total)}."]
 
     lines += ["", "## Every benchmark", ""]
     table([stress, decade] if decade else [stress], ["stress", "decade"] if decade else ["stress"])

@@ -8,6 +8,7 @@
 #include "backup/BackupService.h"
 #include "db/DatabaseLock.h"
 #include "db/DatabaseManager.h"
+#include "db/FileLayout.h"
 #include "export/TableExport.h"
 #include "generate/InstituteGenerator.h"
 #include "levels/listOffline.h"
@@ -292,9 +293,12 @@ int commandBackup(const Parsed &p, QTextStream &out, QTextStream &err)
         return Refused;
     }
     out << "Backup written: " << destination << "\n";
-    // The database's own log tells of the backup, unless a restore is replacing it right now.
+    // The database's own log tells of the backup, unless a restore is replacing it right now or
+    // recording it would first bring an older file to this version's layout: a backup changes
+    // nothing else in the file it copies.
     DatabaseLock lock;
-    if (lock.tryLock(Paths::databaseFile(), DatabaseLock::Mode::Shared)) {
+    if (lock.tryLock(Paths::databaseFile(), DatabaseLock::Mode::Shared) &&
+        isAtLayout(Paths::databaseFile())) {
         BackupService::recordBackup(destination);
         DatabaseManager::instance().close();
     }

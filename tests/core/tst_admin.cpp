@@ -142,6 +142,24 @@ private slots:
         QCOMPARE(index, rows.size());
     }
 
+    // A file from an earlier version (an index since dropped, figures kept in the file) stays byte
+    // for byte what it was after a check and a backup: neither upgrades it, nor records in it.
+    void backupAndCheckLeaveTheFileAsItWas()
+    {
+        {
+            SQLite::Database sqlite(db().toStdString(), SQLite::OPEN_READWRITE);
+            sqlite.exec("CREATE INDEX idx_pay_cycles ON pay (cycles)");
+            sqlite.exec("CREATE TABLE kept_money (id INTEGER PRIMARY KEY, sums BLOB NOT NULL)");
+            sqlite.exec("CREATE TABLE kept_money_cycles (cycle PRIMARY KEY)");
+            sqlite.exec("CREATE TRIGGER kept_money_pay_INSERT AFTER INSERT ON pay "
+                        "BEGIN INSERT OR IGNORE INTO kept_money_cycles (cycle) VALUES (NEW.cycles); END");
+        }
+        const QByteArray before = calvetra::test::databaseBytes(db());
+        QCOMPARE(admin({"--db", db(), "check"}).code, 0);
+        QCOMPARE(admin({"--db", db(), "backup", m_docs->filePath("copy.db")}).code, 0);
+        QCOMPARE(calvetra::test::databaseBytes(db()), before);
+    }
+
     void exportQuotesAwkwardValues()
     {
         {

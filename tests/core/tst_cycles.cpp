@@ -1,3 +1,4 @@
+#include "MoneyOracle.h"
 #include "TestSupport.h"
 #include "db/DatabaseManager.h"
 #include "levels/listOffline.h"
@@ -39,10 +40,8 @@ void agreesWithEachTeacher(const Rows &all)
         for (const Row &expected : DatabaseManager::instance().fetchCycleFinancialReport(QString(), teacher)) {
             const Row row = rowWith(all, "cycle_id", expected.value("cycle_id").toLongLong());
             QCOMPARE(keysOf(row), keysOf(expected));
-            for (auto it = expected.begin(); it != expected.end(); ++it) {
-                QCOMPARE(row.value(it.key()).typeId(), it.value().typeId());
-                QCOMPARE(row.value(it.key()), it.value());
-            }
+            for (auto it = expected.begin(); it != expected.end(); ++it)
+                QVERIFY2(oracle::sameValue(row.value(it.key()), it.value()), qPrintable(it.key()));
         }
     }
 }
@@ -282,104 +281,10 @@ private slots:
         agreesWithEachTeacher(all);
     }
 
-    // The figures kept in the file by one report serve the next, the cycles written since summed
-    // again, whoever wrote them.
-    void keptFiguresFollowEachWrite_data()
-    {
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<bool>("secondConnection");
-        const QString pay = QStringLiteral("INSERT INTO pay (student, cycles, money, currency, payment_method, year) "
-                                           "VALUES ");
-        QTest::newRow("payment") << pay + "(2, 1, 0.5, 'د.ع', 'نقدي', '2024')" << false;
-        QTest::newRow("payment deleted") << QStringLiteral("DELETE FROM pay WHERE money = 5000") << false;
-        QTest::newRow("payment moved to another cycle")
-            << QStringLiteral("UPDATE pay SET cycles = 3 WHERE money = 70000") << false;
-        QTest::newRow("subscription") << QStringLiteral("INSERT INTO subscribe (student, cycles) VALUES (2, 3)")
-                                      << false;
-        QTest::newRow("subscription deleted")
-            << QStringLiteral("DELETE FROM subscribe WHERE student = 1 AND cycles = 4") << false;
-        QTest::newRow("student made free")
-            << QStringLiteral("UPDATE student SET isFree = 1 WHERE stud_id = 1") << false;
-        QTest::newRow("student deleted") << QStringLiteral("DELETE FROM subscribe WHERE student = 2; "
-                                                           "DELETE FROM student WHERE stud_id = 2")
-                                         << false;
-        QTest::newRow("cycle cost") << QStringLiteral("UPDATE cycles SET cost = 45000 WHERE cycle_id = 3") << false;
-        QTest::newRow("new cycle") << QStringLiteral("INSERT INTO cycles (cost, currency, percentage, teacher, "
-                                                     "subject, date) VALUES (7000, '$', 10, 2, 2, '2024-06-01')")
-                                   << false;
-        QTest::newRow("strays") << QStringLiteral("PRAGMA foreign_keys = OFF; ") + pay +
-                                       "(1.5, 1, 0.25, 'د.ع', 'نقدي', '2024'), (77, 4, 1000, 'د.ع', 'نقدي', '2024'); "
-                                       "PRAGMA foreign_keys = ON"
-                                << false;
-        QTest::newRow("payment by a second connection") << pay + "(4, 4, 2500, 'د.ع', 'نقدي', '2024')" << true;
-    }
-
-    void keptFiguresFollowEachWrite()
-    {
-        QFETCH(QString, write);
-        QFETCH(bool, secondConnection);
-        DatabaseManager &db = DatabaseManager::instance();
-        agreesWithEachTeacher(db.fetchCycleFinancialReport());
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_report"), 1);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_report_cycles"), 0);
-
-        if (secondConnection) {
-            SQLite::Database other(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE);
-            other.exec(write.toStdString());
-        } else {
-            test::exec(write);
-        }
-        QVERIFY(test::scalar("SELECT COUNT(*) FROM kept_report_cycles") > 0);
-        agreesWithEachTeacher(db.fetchCycleFinancialReport());
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_report_cycles"), 0);
-        agreesWithEachTeacher(db.fetchCycleFinancialReport());
-    }
-
-    // A student's name or level, or a cycle's title, moves no kept figure and notes no cycle.
-    void writesOutsideTheFiguresNoteNoCycle()
-    {
-        DatabaseManager &db = DatabaseManager::instance();
-        db.fetchCycleFinancialReport();
-        const int noted = test::scalar("SELECT COUNT(*) FROM kept_money_cycles");
-        test::exec("UPDATE student SET fullname = fullname || ' علي', class = 3");
-        test::exec("UPDATE cycles SET title = 'دورة', time_start = '10:00 AM'");
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_report_cycles"), 0);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_money_cycles"), noted);
-        agreesWithEachTeacher(db.fetchCycleFinancialReport());
-    }
-
-    // Kept figures that lack more cycles than are worth summing one by one are not used at all.
-    void keptFiguresLackingManyCyclesAreNotUsed()
-    {
-        DatabaseManager &db = DatabaseManager::instance();
-        db.fetchCycleFinancialReport();
-        test::exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 301) "
-                   "INSERT INTO cycles (cost, currency, percentage, teacher, subject, date) "
-                   "SELECT 100, '$', 10, 1, 1, '2023-01-01' FROM n");
-        test::exec("DELETE FROM kept_report_cycles");
-        agreesWithEachTeacher(db.fetchCycleFinancialReport());
-    }
-
-    // Figures kept while a trigger was missing serve until the file is opened again, which drops them.
-    void keptFiguresAreDroppedWhenATriggerWentMissing()
-    {
-        DatabaseManager &db = DatabaseManager::instance();
-        db.fetchCycleFinancialReport();
-        test::exec("DROP TRIGGER kept_report_pay_INSERT");
-        test::exec("INSERT INTO pay (student, cycles, money, currency, payment_method, year) VALUES "
-                   "(2, 1, 999, 'د.ع', 'نقدي', '2024')");
-        QCOMPARE(rowWith(db.fetchCycleFinancialReport(), "cycle_id", 1).value("total_paid"), QVariant(qint64(30000)));
-        db.close();
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM kept_report"), 0);
-        const Rows all = db.fetchCycleFinancialReport();
-        QCOMPARE(rowWith(all, "cycle_id", 1).value("total_paid"), QVariant(qint64(30999)));
-        agreesWithEachTeacher(all);
-    }
-
     void reportFailureIsAnEmptyList()
     {
         test::exec("DROP TABLE pay");
-        QTest::ignoreMessage(QtDebugMsg, "Error fetching cycle financial report: no such table: pay");
+        QTest::ignoreMessage(QtDebugMsg, "Error fetching cycle financial report: no such table: main.pay");
         QVERIFY(DatabaseManager::instance().fetchCycleFinancialReport().isEmpty());
     }
 

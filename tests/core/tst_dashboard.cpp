@@ -1,9 +1,9 @@
+#include "MoneyOracle.h"
 #include "TestSupport.h"
 #include "db/DatabaseManager.h"
 #include "generate/InstituteGenerator.h"
 #include "levels/listOffline.h"
-#include "store/DashboardCache.h"
-#include "store/MoneyRules.h"
+#include "store/DashboardState.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -143,41 +143,9 @@ private slots:
         QVERIFY(InstituteGenerator::sizeNamed(QStringLiteral("small"), &size));
         InstituteGenerator(size, 7).generate(file);
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
-        const QString owed =
-            QStringLiteral("WITH enrolled AS (") + QLatin1String(money::kSubscribers) + QStringLiteral("), paid AS (") +
-            QLatin1String(money::kPaidPairs) +
-            QStringLiteral(" GROUP BY cycles, student), owed AS (SELECT c.teacher "
-                           "AS teacher, c.currency AS currency, SUM(") +
-            QLatin1String(money::kOwed) +
-            QStringLiteral(") AS amount FROM enrolled e JOIN cycles c ON c.cycle_id = e.cycles "
-                           "LEFT JOIN paid p ON p.cycles = e.cycles AND p.student = e.student "
-                           "GROUP BY c.teacher, c.currency) "
-                           "SELECT currency, SUM(amount) AS total_amount_required FROM owed WHERE amount > 0 "
-                           "GROUP BY currency ORDER BY currency");
-        const QString degrees = QStringLiteral(
-            "WITH sizes AS (SELECT class, COUNT(*) AS students FROM student GROUP BY class), "
-            "sent AS (SELECT ds.degree AS degree, COUNT(DISTINCT ds.student) AS students FROM degree_send ds "
-            "JOIN degree d ON d.degree_id = ds.degree JOIN courses co ON co.cour_id = d.course "
-            "JOIN student st ON st.stud_id = ds.student AND st.class = co.class GROUP BY ds.degree) "
-            "SELECT d.degree_id AS degree_id, d.title AS title, d.state AS state, cl.class_title AS class_title, "
-            "IFNULL(sent.students, 0) AS sent_count, "
-            "IFNULL(sizes.students, 0) - IFNULL(sent.students, 0) AS not_sent_count "
-            "FROM degree d JOIN courses co ON co.cour_id = d.course JOIN classes cl ON cl.class_id = co.class "
-            "LEFT JOIN sizes ON sizes.class = co.class LEFT JOIN sent ON sent.degree = d.degree_id "
-            "ORDER BY d.degree_id DESC");
-        const QString earnings = QStringLiteral(
-            "WITH paid AS (SELECT cycles, currency, SUM(money) AS total, "
-            "SUM(CASE WHEN date >= '2025-01' AND date < '2025-02' THEN money ELSE 0 END) AS monthly, "
-            "SUM(CASE WHEN date >= '2025' AND date < '2026' THEN money ELSE 0 END) AS yearly "
-            "FROM pay GROUP BY cycles, currency) "
-            "SELECT paid.currency AS currency, t.teach_id AS teacher, t.fullname AS teacher_name, "
-            "c.percentage AS percentage, s.sub_title AS subject_title, "
-            "SUM(paid.total) AS TotalEarnings, SUM(paid.monthly) AS MonthlyEarnings, "
-            "SUM(paid.yearly) AS YearlyEarnings, SUM(paid.total * c.percentage / 100.0) AS InstituteShare, "
-            "SUM(paid.monthly * c.percentage / 100.0) AS MonthlyInstituteShare "
-            "FROM paid JOIN cycles c ON c.cycle_id = paid.cycles JOIN teachers t ON t.teach_id = c.teacher "
-            "JOIN subjects s ON s.sub_id = c.subject GROUP BY t.teach_id, paid.currency, c.percentage, s.sub_title "
-            "ORDER BY t.teach_id, paid.currency, s.sub_title, c.percentage");
+        const QString owed = oracle::owed();
+        const QString degrees = oracle::degreeStatus();
+        const QString earnings = oracle::earnings();
         const char *const roughen[] = {
             "SELECT 1",
             "INSERT INTO subscribe (student, cycles) SELECT student, cycles FROM subscribe LIMIT 20",
@@ -200,17 +168,16 @@ private slots:
             "UPDATE pay SET cycles = cycles + 0.5 WHERE pay_id % 23 = 0",
             "DELETE FROM pay",
         };
-        const QString paidTotal =
-            QStringLiteral("SELECT currency, SUM(money) AS total FROM pay GROUP BY currency ORDER BY currency");
+        const QString paidTotal = oracle::paidTotal();
         for (const char *sql : roughen) {
             db.exec(sql);
             for (const auto &[kind, statement] :
                  {std::pair{QStringLiteral("requiredEarnings"), owed}, std::pair{QStringLiteral("Earnings"), earnings},
                   std::pair{QStringLiteral("degree_status"), degrees}}) {
-                SQLite::Statement query(db, statement.toStdString());
-                const Rows expected = DatabaseManager::_toList(query);
-                const Rows walked = dashboardRows(db, kind, QDate(2025, 1, 15));
-                QVERIFY2(walked == expected, qPrintable(kind + QStringLiteral(" after ") + QString::fromUtf8(sql)));
+                const QString why =
+                    oracle::difference(dashboardRows(db, kind, QDate(2025, 1, 15)), oracle::rowsOf(db, statement, QDate(2025, 1, 15)));
+                QVERIFY2(why.isEmpty(), qPrintable(kind + QStringLiteral(" after ") + QString::fromUtf8(sql) +
+                                                   QStringLiteral(": ") + why));
             }
             // The home screen walks the money in two halves of the cycles on two connections.
             const QStringList money{QStringLiteral("PayAll"), QStringLiteral("Earnings"),
@@ -219,9 +186,9 @@ private slots:
             QVERIFY2(halves.error.isEmpty(), qPrintable(halves.error));
             for (const auto &[kind, statement] :
                  {std::pair{money[0], paidTotal}, std::pair{money[1], earnings}, std::pair{money[2], owed}}) {
-                SQLite::Statement query(db, statement.toStdString());
-                QVERIFY2(halves.rows.value(kind) == DatabaseManager::_toList(query),
-                         qPrintable(kind + QStringLiteral(" in halves after ") + QString::fromUtf8(sql)));
+                const QString why = oracle::difference(halves.rows.value(kind), oracle::rowsOf(db, statement, QDate(2025, 1, 15)));
+                QVERIFY2(why.isEmpty(), qPrintable(kind + QStringLiteral(" in halves after ") +
+                                                   QString::fromUtf8(sql) + QStringLiteral(": ") + why));
             }
         }
     }

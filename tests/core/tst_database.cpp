@@ -2,6 +2,7 @@
 #include "db/DatabaseLock.h"
 #include "db/ProgramLock.h"
 #include "db/DatabaseManager.h"
+#include "db/FileLayout.h"
 #include "db/OpenProblem.h"
 #include "levels/listOffline.h"
 #include "settings/Preferences.h"
@@ -219,10 +220,8 @@ private slots:
         QStringList expectedTables;
         for (const Table &table : expectedSchema())
             expectedTables << QString::fromUtf8(table.name);
-        // The program's own log of changes and kept figures come after the institute's tables.
-        expectedTables << QStringLiteral("audit_log") << QStringLiteral("kept_money")
-                       << QStringLiteral("kept_money_cycles") << QStringLiteral("kept_report")
-                       << QStringLiteral("kept_report_cycles");
+        // The program's own log of changes comes after the institute's tables, and nothing else of ours.
+        expectedTables << QStringLiteral("audit_log");
         QCOMPARE(tables, expectedTables);
 
         for (const Table &table : expectedSchema()) {
@@ -276,7 +275,7 @@ private slots:
             QCOMPARE(levels.at(i).value("class_title").toString(), titles.at(i));
         }
         QCOMPARE(test::scalar("SELECT COUNT(*) FROM setting"), 0);
-        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 20);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 16);
     }
 
     void upgradesVersion1()
@@ -358,6 +357,37 @@ private slots:
             QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(wider)),
                      1);
         }
+    }
+
+    // An earlier version kept figures in the file, with triggers on the institute's tables: opening
+    // the file drops them all, and then opening it changes nothing more.
+    void keptFiguresOfAnEarlierVersionAreDroppedOnOpen()
+    {
+        DatabaseManager::instance().database();
+        DatabaseManager::instance().close();
+        {
+            SQLite::Database db(m_docs->databaseFile().toStdString(), SQLite::OPEN_READWRITE);
+            for (const char *set : {"kept_money", "kept_report"}) {
+                db.exec(std::string("CREATE TABLE ") + set + " (id INTEGER PRIMARY KEY, sums BLOB NOT NULL)");
+                db.exec(std::string("CREATE TABLE ") + set + "_cycles (cycle PRIMARY KEY)");
+                for (const char *table : {"pay", "subscribe", "cycles", "student"})
+                    db.exec(std::string("CREATE TRIGGER ") + set + "_" + table + "_INSERT AFTER INSERT ON " + table +
+                            " BEGIN INSERT OR IGNORE INTO " + set + "_cycles (cycle) VALUES (1); END");
+            }
+            db.exec("CREATE INDEX idx_pay_cycles ON pay (cycles)");
+        }
+        QVERIFY(!isAtLayout(m_docs->databaseFile()));
+        DatabaseManager::instance().database();
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'kept_*' OR type = 'trigger' "
+                              "OR name = 'idx_pay_cycles'"),
+                 0);
+        test::exec("INSERT INTO teachers (fullname) VALUES ('سامي')");
+        DatabaseManager::instance().close();
+        QVERIFY(isAtLayout(m_docs->databaseFile()));
+        const QByteArray before = test::databaseBytes(m_docs->databaseFile());
+        DatabaseManager::instance().database();
+        DatabaseManager::instance().close();
+        QCOMPARE(test::databaseBytes(m_docs->databaseFile()), before);
     }
 
     void filesThatAreNotAnInstituteAreRefusedUntouched_data()

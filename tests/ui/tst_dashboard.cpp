@@ -10,7 +10,7 @@
 #include "levels/listOffline.h"
 #include "payments/Till.h"
 #include "shell/Theme.h"
-#include "store/DashboardCache.h"
+#include "store/DashboardState.h"
 
 #include <QAbstractItemModelTester>
 #include <QThreadPool>
@@ -371,13 +371,13 @@ private slots:
         page.resize(1200, 800);
         page.show();
         QTRY_VERIFY(!page.isLoading());
-        const quint64 shown = DashboardCache::shared().generation();
+        const quint64 shown = DashboardState::shared().generation();
 
         // Back on the page with nothing changed: the kept figures, nothing computed.
         page.hide();
         page.show();
         QVERIFY(!page.isLoading());
-        QCOMPARE(DashboardCache::shared().generation(), shown);
+        QCOMPARE(DashboardState::shared().generation(), shown);
 
         page.hide();
         test::exec("INSERT INTO expenses (category, amount) VALUES ('كهرباء', 1250)");
@@ -387,14 +387,14 @@ private slots:
 
     void anAnswerAfterThePageIsGoneIsDropped()
     {
-        DashboardCache::shared().clear();
+        DashboardState::shared().clear();
         auto *page = new Dashboard;
         page->show();
         QVERIFY(page->isLoading());
         delete page;
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        QVERIFY(DashboardCache::shared().rows().isEmpty());
+        QVERIFY(DashboardState::shared().rows().isEmpty());
     }
 
 private:

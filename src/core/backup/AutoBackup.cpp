@@ -328,9 +328,8 @@ bool AutoBackup::startOfDayDue() const
 
 namespace {
 
-// Rows of the institute changed on the shared connection. The figures the program keeps for itself
-// (kept_*) and SQLite's statistics are no reason for a copy. The connection's update hook is this
-// counter's: nothing else in the program sets one.
+// Rows of the institute changed on the shared connection; SQLite's statistics are no reason for a
+// copy. The connection's update hook is this counter's: nothing else in the program sets one.
 struct WriteCounter
 {
     qint64 rows = 0;
@@ -345,8 +344,7 @@ WriteCounter &counter()
 
 void countRow(void *data, int, const char *database, const char *table, sqlite3_int64)
 {
-    if (std::strcmp(database, "main") != 0 || std::strncmp(table, "kept_", 5) == 0 ||
-        std::strncmp(table, "sqlite_", 7) == 0)
+    if (std::strcmp(database, "main") != 0 || std::strncmp(table, "sqlite_", 7) == 0)
         return;
     ++static_cast<WriteCounter *>(data)->rows;
 }

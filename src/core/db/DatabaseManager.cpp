@@ -1,17 +1,18 @@
 #include "db/DatabaseManager.h"
+#include "db/FileLayout.h"
 
 #include "app/Paths.h"
 #include "audit/AuditTrail.h"
 #include "db/OpenProblem.h"
 #include "db/ProgramLock.h"
 #include "levels/listOffline.h"
-#include "store/KeptMoney.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <SQLiteCpp/Database.h>
@@ -174,45 +175,74 @@ const SeedClass kSeedClasses[] = {
     {13, "السادس الاعدادي", "2024-02-23 18:37:58"},
 };
 
-// Lookups that run on every card read, list and report; they change no result.
+// Lookups that serve a measured target (docs/PERFORMANCE.md lists each with its size and its
+// statement); they change no result. Every index costs room in the file and time on every write.
 const char *const kCreateIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_attendance_user_course_date ON attendance (user, course, date)",
-    // A lecture's rows side by side with their students: its statistics and its present list.
+    // A lecture's rows of a day and their students: the card read, the present and absent lists,
+    // a lecture's statistics and days, today's count.
     "CREATE INDEX IF NOT EXISTS idx_attendance_course_date_user ON attendance (course, date, user)",
-    "CREATE INDEX IF NOT EXISTS idx_attendance_date_user ON attendance (date, user)",
+    // One student's attendance, and the check before a student is deleted.
+    "CREATE INDEX IF NOT EXISTS idx_attendance_user ON attendance (user)",
+    // One student's payments and report; the money of every cycle in one walk; the payments list.
     "CREATE INDEX IF NOT EXISTS idx_pay_student_cycles ON pay (student, cycles)",
-    "CREATE INDEX IF NOT EXISTS idx_pay_cycles ON pay (cycles)",
+    "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_currency_date_money ON pay (cycles, student, currency, date, "
+    "money)",
+    "CREATE INDEX IF NOT EXISTS idx_pay_day ON pay (date)",
     "CREATE INDEX IF NOT EXISTS idx_subscribe_cycles_student ON subscribe (cycles, student)",
     "CREATE INDEX IF NOT EXISTS idx_subscribe_student ON subscribe (student)",
+    "CREATE INDEX IF NOT EXISTS idx_subscribe_date ON subscribe (date)",
     "CREATE INDEX IF NOT EXISTS idx_student_code ON student (code)",
     "CREATE INDEX IF NOT EXISTS idx_student_class_study_type ON student (class, study, classType)",
+    "CREATE INDEX IF NOT EXISTS idx_student_fullname ON student (fullname)",
     "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_number ON degree_send (degree, toNumber)",
+    "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_student ON degree_send (degree, student)",
     "CREATE INDEX IF NOT EXISTS idx_degree_send_student ON degree_send (student)",
     "CREATE INDEX IF NOT EXISTS idx_degree_course ON degree (course)",
     "CREATE INDEX IF NOT EXISTS idx_courses_class_type_section ON courses (class, date_type, classT)",
-    // The long lists read a page at a time in their own order, and the money reports sum the
-    // payments per cycle and student, from these alone without touching the table.
-    "CREATE INDEX IF NOT EXISTS idx_student_fullname ON student (fullname)",
-    "CREATE INDEX IF NOT EXISTS idx_pay_date ON pay (date, pay_id, student, cycles)",
-    "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_money ON pay (cycles, student, money)",
-    "CREATE INDEX IF NOT EXISTS idx_subscribe_date ON subscribe (date)",
-    // The home screen's payments and debts, in one walk.
-    "CREATE INDEX IF NOT EXISTS idx_pay_cycles_student_currency_date_money ON pay (cycles, student, currency, date, "
-    "money)",
-    "CREATE INDEX IF NOT EXISTS idx_degree_send_degree_student ON degree_send (degree, student)",
-    // This month's and year's earnings, from the year's payments alone.
-    "CREATE INDEX IF NOT EXISTS idx_pay_date_cycles_currency_money ON pay (date, cycles, currency, money)",
 };
 
-// Indexes of older files that a wider one above now serves.
+// Indexes of older files that another index above covers, or that no target needs.
 const char *const kDropIndexes[] = {
     "DROP INDEX IF EXISTS idx_attendance_course_date",
+    "DROP INDEX IF EXISTS idx_attendance_user_course_date",
+    "DROP INDEX IF EXISTS idx_attendance_date_user",
+    "DROP INDEX IF EXISTS idx_pay_cycles",
+    "DROP INDEX IF EXISTS idx_pay_cycles_student_money",
     "DROP INDEX IF EXISTS idx_pay_cycles_currency_date_money",
+    "DROP INDEX IF EXISTS idx_pay_date",
+    "DROP INDEX IF EXISTS idx_pay_date_cycles_currency_money",
 };
+
+// Figures an earlier version kept in the institute's file, with the triggers that fed them: nothing
+// of ours stays in the file but the log of changes.
+void dropKeptFigures(SQLite::Database &db)
+{
+    if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'kept_*'").getInt() == 0)
+        return;
+    for (const std::string set : {"kept_money", "kept_report"}) {
+        for (const char *table : {"pay", "subscribe", "cycles", "student"})
+            for (const char *event : {"INSERT", "DELETE", "UPDATE"})
+                db.exec("DROP TRIGGER IF EXISTS " + set + "_" + table + "_" + event);
+        db.exec("DROP TABLE IF EXISTS " + set + "_cycles");
+        db.exec("DROP TABLE IF EXISTS " + set);
+    }
+}
 
 void log(const QString &line)
 {
     qDebug().noquote() << line;
+}
+
+// The threads off the window's thread, joined when the pool goes at exit.
+struct OffThreads
+{
+    QThreadPool pool;
+};
+
+OffThreads &offThreads()
+{
+    static OffThreads threads;
+    return threads;
 }
 
 // Held beside the shared lock while the program holds its file (the manager is the only one).
@@ -246,7 +276,11 @@ CachedStatement::~CachedStatement()
     }
 }
 
-DatabaseManager::DatabaseManager() = default;
+DatabaseManager::DatabaseManager()
+{
+    // Made first, so the threads outlive the manager, whose close() waits for them at exit.
+    offThreads();
+}
 DatabaseManager::~DatabaseManager()
 {
     close();
@@ -426,11 +460,51 @@ std::unique_ptr<SQLite::Database> DatabaseManager::openFile(const QString &path)
     createIndexes(*db);
     addMissingLevels(*db);
     db->exec(audit::kCreateTable);
-    installKeptMoney(*db);
+    dropKeptFigures(*db);
     if (version < kSchemaVersion)
         db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     transaction.commit();
     return db;
+}
+
+bool isAtLayout(const QString &path)
+{
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        SQLite::Transaction read(db, SQLite::TransactionBehavior::DEFERRED);
+        if (db.execAndGet("PRAGMA user_version").getInt() != DatabaseManager::kSchemaVersion)
+            return false;
+        SQLite::Statement named(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = ?");
+        auto exists = [&named](const std::string &name) {
+            named.reset();
+            named.bind(1, name);
+            return named.executeStep() && named.getColumn(0).getInt() > 0;
+        };
+        // The name of each index statement: after "EXISTS ", before " ON".
+        auto indexName = [](const std::string &sql) {
+            const size_t from = sql.find("EXISTS ") + 7;
+            return sql.substr(from, sql.find(" ON ") - from);
+        };
+        if (!exists("audit_log") || db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'kept_*'").getInt())
+            return false;
+        for (const char *sql : kCreateIndexes)
+            if (!exists(indexName(sql)))
+                return false;
+        for (const char *sql : kDropIndexes)
+            if (exists(std::string(sql).substr(std::string("DROP INDEX IF EXISTS ").size())))
+                return false;
+        SQLite::Statement level(db, "SELECT 1 FROM classes WHERE class_id = ?");
+        for (const Level &each : listOffline::dataClassSchool()) {
+            level.reset();
+            level.bind(1, each.class_id.toInt());
+            if (!level.executeStep())
+                return false;
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 void DatabaseManager::_createTables(SQLite::Database &db)
@@ -524,8 +598,14 @@ void DatabaseManager::addMissingLevels(SQLite::Database &db)
     }
 }
 
+QThreadPool &offThreadPool()
+{
+    return offThreads().pool;
+}
+
 void DatabaseManager::close()
 {
+    offThreads().pool.waitForDone();
     m_statements.clear();
     if (m_db) {
         // Folds the log into the file and removes it; harmless when another connection holds it.

@@ -104,20 +104,17 @@ void InstituteGenerator::generate(const QString &file) const
     };
 
     // A new file that nobody else uses: a large cache, no syncing, and the lookup indexes built once
-    // at the end instead of being kept up to date row by row, nor the written cycles noted row by
-    // row; opening it again puts both back.
+    // at the end instead of being kept up to date row by row; opening it again puts them back.
     db->exec("PRAGMA journal_mode = MEMORY");
     db->exec("PRAGMA synchronous = OFF");
     db->exec("PRAGMA cache_size = -262144");
     {
         QStringList drops;
-        SQLite::Statement list(*db, "SELECT 'DROP ' || upper(type) || ' ' || name FROM sqlite_master "
-                                    "WHERE (type = 'index' AND name LIKE 'idx_%') "
-                                    "OR (type = 'trigger' AND name GLOB 'kept_*')");
+        SQLite::Statement list(*db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'");
         while (list.executeStep())
             drops << QString::fromUtf8(list.getColumn(0).getText());
-        for (const QString &drop : drops)
-            db->exec(utf8(drop));
+        for (const QString &index : drops)
+            db->exec(utf8(QStringLiteral("DROP INDEX ") + index));
     }
     SQLite::Transaction transaction(*db);
 

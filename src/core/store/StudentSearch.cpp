@@ -1,104 +1,86 @@
 #include "store/StudentSearch.h"
 
+#include "db/BareStatement.h"
+#include "db/ChangeWatch.h"
 #include "db/DatabaseManager.h"
+#include "db/FileLayout.h"
 #include "text/NameSearch.h"
 
-#include <QRandomGenerator>
+#include <QPromise>
+#include <QThreadPool>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace calvetra {
 
 namespace {
 
-// Temporary objects live only in this connection: the file and every other reader or writer of
-// it never see them.
-const char *const kCreateState[] = {
-    "CREATE TEMP TABLE IF NOT EXISTS student_search_state (token INTEGER NOT NULL, writes INTEGER NOT NULL)",
-    "CREATE TEMP TRIGGER IF NOT EXISTS student_search_insert AFTER INSERT ON main.student "
-    "BEGIN UPDATE student_search_state SET writes = writes + 1; END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS student_search_delete AFTER DELETE ON main.student "
-    "BEGIN UPDATE student_search_state SET writes = writes + 1; END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS student_search_update "
-    "AFTER UPDATE OF stud_id, fullname, phone1, phone2, code, isGraduate ON main.student "
-    "BEGIN UPDATE student_search_state SET writes = writes + 1; END",
-};
-
 struct State
 {
     qint64 token = 0;
     qint64 writes = 0;
+    qint64 dataVersion = -1;
 };
 
-// This connection's token and write count; installed on the first look at a connection.
 State connectionState(SQLite::Database &db)
 {
-    State state;
-    bool installed = false;
-    {
-        SQLite::Statement probe(db, "SELECT 1 FROM sqlite_temp_master WHERE name = 'student_search_state'");
-        installed = probe.executeStep();
-    }
-    if (installed) {
-        SQLite::Statement query(db, "SELECT token, writes FROM temp.student_search_state");
-        if (query.executeStep()) {
-            state.token = query.getColumn(0).getInt64();
-            state.writes = query.getColumn(1).getInt64();
-            return state;
-        }
-    }
-    state.token = qint64(QRandomGenerator::global()->generate64() >> 1) | 1;
-    for (const char *sql : kCreateState)
-        db.exec(sql);
-    SQLite::Statement insert(db, "INSERT INTO temp.student_search_state (token, writes) VALUES (?, 0)");
-    insert.bind(1, static_cast<int64_t>(state.token));
-    insert.exec();
-    return state;
+    const ChangeStamp stamp = ChangeWatch::stamp(db);
+    return {stamp.token, stamp.writes.value(QStringLiteral("student")), stamp.dataVersion};
 }
 
 } // namespace
 
 void StudentSearchIndex::refresh(SQLite::Database &db)
 {
-    if (m_pending.valid()) {
+    if (std::exchange(m_hasPending, false)) {
         try {
-            take(m_pending.get());
+            take(m_pending.result());
             m_token = m_pendingToken;
             m_writes = m_pendingWrites;
             m_dataVersion = m_pendingVersion;
-        } catch (const std::exception &) {
+        } catch (...) {
             // Read again below, on the program's own connection, where an error reaches the caller.
             m_token = 0;
         }
+        m_pending = {};
     }
     const State state = connectionState(db);
-    const qint64 version = db.execAndGet("PRAGMA data_version").getInt64();
-    if (state.token == m_token && state.writes == m_writes && version == m_dataVersion)
+    if (state.token == m_token && state.writes == m_writes && state.dataVersion == m_dataVersion)
         return;
     rebuild(db);
     m_token = state.token;
     m_writes = state.writes;
-    m_dataVersion = version;
+    m_dataVersion = state.dataVersion;
 }
 
 void StudentSearchIndex::prepare(SQLite::Database &db, const std::string &file)
 {
-    if (m_pending.valid())
+    if (m_hasPending)
         return;
     const State state = connectionState(db);
-    const qint64 version = db.execAndGet("PRAGMA data_version").getInt64();
-    if (state.token == m_token && state.writes == m_writes && version == m_dataVersion)
+    if (state.token == m_token && state.writes == m_writes && state.dataVersion == m_dataVersion)
         return;
     // Writes after this point move the state on, so the index read is taken and then read again.
     m_pendingToken = state.token;
     m_pendingWrites = state.writes;
-    m_pendingVersion = version;
-    m_pending = std::async(std::launch::async, [file] {
-        SQLite::Database own(file, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
-        own.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
-        return read(own);
+    m_pendingVersion = state.dataVersion;
+    auto promise = std::make_shared<QPromise<std::vector<Entry>>>();
+    m_pending = promise->future();
+    m_hasPending = true;
+    promise->start();
+    offThreadPool().start([promise, file] {
+        try {
+            SQLite::Database own(file, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+            own.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+            promise->addResult(read(own));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
     });
 }
 
@@ -126,22 +108,22 @@ std::vector<StudentSearchIndex::Entry> StudentSearchIndex::read(SQLite::Database
     };
 
     std::vector<Read> rows;
-    SQLite::Statement query(db, "SELECT stud_id, fullname, phone1, phone2, code, isGraduate FROM student");
+    const HeldConnection held(db.getHandle());
+    BareStatement query(db.getHandle(), "SELECT stud_id, fullname, phone1, phone2, code, isGraduate FROM student");
     auto text = [&query](int column) {
-        const SQLite::Column value = query.getColumn(column);
-        return QString::fromUtf8(value.getText(), value.getBytes());
+        const std::string_view value = query.text(column);
+        return QString::fromUtf8(value.data(), qsizetype(value.size()));
     };
-    while (query.executeStep()) {
+    while (query.step()) {
         Read row;
-        const SQLite::Column name = query.getColumn(1);
-        row.named = !name.isNull();
-        row.name.assign(name.getText(), size_t(name.getBytes()));
-        row.entry.id = query.getColumn(0).getInt64();
+        row.named = query.type(1) != SQLITE_NULL;
+        row.name = std::string(query.text(1));
+        row.entry.id = query.integer(0);
         row.entry.name = searchForm(text(1));
         row.entry.phone1 = searchDigits(text(2));
         row.entry.phone2 = searchDigits(text(3));
         row.entry.code = searchForm(text(4)).remove(QLatin1Char(' '));
-        row.entry.graduate = query.getColumn(5).getInt64() == 1;
+        row.entry.graduate = query.integer(5) == 1;
         rows.push_back(std::move(row));
     }
     // ORDER BY fullname, stud_id: the name's bytes as SQLite compares them, then the id.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QString>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -13,10 +13,9 @@ class Database;
 namespace calvetra {
 
 // The students in search form (names, phone digits, card codes), kept in memory so a keystroke
-// never reads the whole table. Nothing of it is written to the file: a connection-local trigger
-// counts this connection's writes to `student`, and PRAGMA data_version tells about everyone
-// else's (the admin tool, another copy of the program, any SQLite tool); either one, or a new
-// connection, rebuilds the index at the next search.
+// never reads the whole table. Nothing of it is written to the file: the connection's change watch
+// (db/ChangeWatch.h) tells of its own writes to `student` and of everyone else's commits; either
+// one, or a new connection, rebuilds the index at the next search.
 class StudentSearchIndex
 {
 public:
@@ -27,7 +26,7 @@ public:
     void refresh(SQLite::Database &db);
 
     // Starts reading the students of `db` into a new index on a connection of its own to `file`,
-    // off the calling thread, unless the index is current or being read already. Ten years of
+    // off the window's thread (db/OffThread.h), unless the index is current or being read already. Ten years of
     // students take half a second to read: a screen opens at once, and the first keystroke finds
     // them read. Throws on a database error of `db`.
     void prepare(SQLite::Database &db, const std::string &file);
@@ -61,7 +60,8 @@ private:
     int m_rebuilds = 0;
 
     // An index being read by prepare(), and the state of the connection when it started.
-    std::future<std::vector<Entry>> m_pending;
+    QFuture<std::vector<Entry>> m_pending;
+    bool m_hasPending = false;
     qint64 m_pendingToken = 0;
     qint64 m_pendingWrites = -1;
     qint64 m_pendingVersion = -1;

@@ -1,8 +1,9 @@
 #include "app/Clock.h"
 #include "db/DatabaseManager.h"
-#include "store/BareWalk.h"
-#include "store/DashboardCache.h"
-#include "store/DashboardMoney.h"
+#include "db/BareStatement.h"
+#include "money/CycleLedger.h"
+#include "money/HomeMoney.h"
+#include "store/DashboardState.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -82,15 +83,15 @@ std::unordered_map<int64_t, int64_t> sentStudents(sqlite3 *db)
 {
     // A class level as SQL compares two of them: a whole number, or nothing that can equal one.
     auto levels = [db](const char *sql) {
-        std::vector<std::pair<int64_t, int64_t>> levels;
+        std::unordered_map<int64_t, int64_t> levels;
         BareStatement query(db, sql);
         while (query.step())
             if (query.whole(1))
-                levels.emplace_back(query.integer(0), query.integer(1));
-        return IdMap<int64_t>(std::move(levels));
+                levels.emplace(query.integer(0), query.integer(1));
+        return levels;
     };
-    const IdMap<int64_t> studentLevel = levels("SELECT stud_id, class FROM student");
-    const IdMap<int64_t> degreeLevel =
+    const std::unordered_map<int64_t, int64_t> studentLevel = levels("SELECT stud_id, class FROM student");
+    const std::unordered_map<int64_t, int64_t> degreeLevel =
         levels("SELECT d.degree_id, co.class FROM degree d JOIN courses co ON co.cour_id = d.course");
     std::unordered_map<int64_t, int64_t> sent;
     BareStatement sendings(db, "SELECT degree, student FROM degree_send ORDER BY degree, student");
@@ -102,9 +103,9 @@ std::unordered_map<int64_t, int64_t> sentStudents(sqlite3 *db)
         if (pair == last)
             continue;
         last = pair;
-        const int64_t *degree = degreeLevel.find(pair.first);
-        const int64_t *student = studentLevel.find(pair.second);
-        if (degree && student && *degree == *student)
+        const auto degree = degreeLevel.find(pair.first);
+        const auto student = studentLevel.find(pair.second);
+        if (degree != degreeLevel.end() && student != studentLevel.end() && degree->second == student->second)
             ++sent[pair.first];
     }
     return sent;
@@ -135,15 +136,19 @@ Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today
         return DatabaseManager::_toList(query);
     }
     if (kind == QLatin1String("atte")) {
-        SQLite::Statement query(db, "SELECT COUNT(*) AS Attendance FROM attendance WHERE date = ?");
+        // Each lecture's rows of the day lie together in the (course, date) index: the lectures are
+        // stepped through it, one seek each, instead of keeping an index by date for this count.
+        SQLite::Statement query(db, "WITH RECURSIVE lectures(course) AS (SELECT MIN(course) FROM attendance "
+                                    "UNION ALL SELECT (SELECT MIN(course) FROM attendance WHERE course > "
+                                    "lectures.course) FROM lectures WHERE lectures.course IS NOT NULL) "
+                                    "SELECT COUNT(*) AS Attendance FROM lectures JOIN attendance a "
+                                    "ON a.course = lectures.course AND a.date = ?");
         query.bind(1, day.toStdString());
         return DatabaseManager::_toList(query);
     }
     if (kind == QLatin1String("requiredEarnings") || kind == QLatin1String("Earnings")) {
-        DashboardMoney money;
-        sumMoney(db.getHandle(), {}, &money);
-        return kind == QLatin1String("Earnings") ? earningsRows(db.getHandle(), money, today)
-                                                 : owedRows(db.getHandle(), money);
+        const std::shared_ptr<const Ledger> ledger = sumLedgerOn(db, today);
+        return kind == QLatin1String("Earnings") ? earningsRows(db, *ledger) : owedRows(db, *ledger);
     }
     if (kind == QLatin1String("degree_status"))
         return degreeRows(db);
@@ -152,7 +157,15 @@ Rows dashboardRows(SQLite::Database &db, const QString &kind, const QDate &today
 
 Rows DatabaseManager::getDashboardData(const QString &kind)
 {
-    return dashboardRows(database(), kind, Clock::today());
+    const bool money = kind == QLatin1String("PayAll") || kind == QLatin1String("Earnings") ||
+                       kind == QLatin1String("requiredEarnings");
+    if (!money)
+        return dashboardRows(database(), kind, Clock::today());
+    const std::shared_ptr<const Ledger> ledger =
+        CycleLedger::shared().current(database(), databasePath(), Clock::today());
+    if (kind == QLatin1String("PayAll"))
+        return paidTotalRows(*ledger);
+    return kind == QLatin1String("Earnings") ? earningsRows(database(), *ledger) : owedRows(database(), *ledger);
 }
 
 // The lecture's rows are counted per student first: they lie side by side in the (course, date,

@@ -5,17 +5,15 @@
 #include "dashboard/ChartWidget.h"
 #include "dashboard/TeacherEarnings.h"
 #include "db/DatabaseManager.h"
-#include "store/DashboardCache.h"
+#include "db/OffThread.h"
+#include "store/DashboardState.h"
 #include "text/Formats.h"
 
 #include <QDebug>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QPromise>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,8 +29,6 @@ QVariant firstValue(const Rows &rows, const QString &column)
 
 // Short updates keep the figures in place; only a wait the eye notices shows the progress indicator.
 constexpr int kBusyDelayMs = 150;
-// Keeping the money sums writes about a megabyte on a ten-year file: after the page has painted.
-constexpr int kKeepAfterMs = 200;
 
 QString countText(const QVariant &value)
 {
@@ -103,7 +99,7 @@ void Dashboard::getData(bool force)
     DatabaseManager &store = DatabaseManager::instance();
     DashboardRequest request;
     try {
-        request = DashboardCache::shared().plan(store.database(), store.databasePath(), Clock::today(), force);
+        request = DashboardState::shared().plan(store.database(), store.databasePath(), Clock::today(), force);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Error loading dashboard: ") + QString::fromUtf8(error.what());
         m_loading = false;
@@ -112,8 +108,8 @@ void Dashboard::getData(bool force)
     }
     if (request.kinds.isEmpty()) {
         // Nothing changed: the page already shows the kept figures, or takes them as they are.
-        if (m_applied != DashboardCache::shared().generation())
-            apply(DashboardCache::shared().rows(), dashboardKinds());
+        if (m_applied != DashboardState::shared().generation())
+            apply(DashboardState::shared().rows(), dashboardKinds());
         return;
     }
 
@@ -123,39 +119,18 @@ void Dashboard::getData(bool force)
         m_busyDelay->start();
     else
         m_stack->setCurrentIndex(0);
-    // The watcher is a child of the page: once the page is gone, so is the way back for the answer.
-    auto *watcher = new QFutureWatcher<DashboardAnswer>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
-        const DashboardAnswer answer = watcher->result();
-        watcher->deleteLater();
-        m_running = false;
-        const bool wasCurrent = m_applied == DashboardCache::shared().generation();
-        DashboardCache::shared().take(request, answer);
-        if (!answer.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading dashboard: ") + answer.error;
-        apply(DashboardCache::shared().rows(), wasCurrent ? answer.rows.keys() : dashboardKinds());
-        // Money summed whole is kept in the file for the next run, once the figures are painted.
-        if (request.moneyWhole && answer.error.isEmpty())
-            QTimer::singleShot(kKeepAfterMs, this, [request] {
-                DatabaseManager &store = DatabaseManager::instance();
-                if (store.databasePath() != request.file)
-                    return;
-                try {
-                    DashboardCache::shared().keep(store.database(), request);
-                } catch (const std::exception &) {
-                    // Nothing kept: the next opening sums everything again.
-                }
-            });
-        if (std::exchange(m_again, false))
-            getData(std::exchange(m_forceAgain, false));
-    });
-    auto promise = std::make_shared<QPromise<DashboardAnswer>>();
-    watcher->setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, request] {
-        promise->addResult(computeDashboard(request));
-        promise->finish();
-    });
+    runOffThread(
+        this, [request] { return computeDashboard(request); },
+        [this, request](const DashboardAnswer &answer) {
+            m_running = false;
+            const bool wasCurrent = m_applied == DashboardState::shared().generation();
+            DashboardState::shared().take(request, answer);
+            if (!answer.error.isEmpty())
+                qDebug().noquote() << QStringLiteral("Error loading dashboard: ") + answer.error;
+            apply(DashboardState::shared().rows(), wasCurrent ? answer.rows.keys() : dashboardKinds());
+            if (std::exchange(m_again, false))
+                getData(std::exchange(m_forceAgain, false));
+        });
 }
 
 void Dashboard::apply(const QHash<QString, Rows> &rows, const QStringList &changed)
@@ -188,7 +163,7 @@ void Dashboard::apply(const QHash<QString, Rows> &rows, const QStringList &chang
         m_figures.subscriptions = countText(value("subscribe", "total_Subscribe"));
     if (has("expenses"))
         m_figures.expenses = TextMoney(value("expenses", "total_Expenses"));
-    m_applied = DashboardCache::shared().generation();
+    m_applied = DashboardState::shared().generation();
     m_loading = false;
     // The earnings list and the charts are rebuilt only when their rows came again.
     redraw(!m_shown || changed.contains(QStringLiteral("Earnings")) ||
