@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTimer>
@@ -55,10 +54,35 @@ QString stamp(const QDateTime &time)
     return time.toString(Qt::ISODate);
 }
 
-const QRegularExpression &namePattern()
+// "calvetra_2026-12-17_0830.db" or "calvetra_2026-12-17_0830-2.db": the time and the copy's number,
+// or no time. Read by hand: a regular expression on the copy's thread crashes at that thread's end on
+// Windows (its JIT stack is freed through MinGW's thread-local storage).
+std::pair<QDateTime, int> nameParts(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^calvetra_(\d{4}-\d{2}-\d{2}_\d{4})(?:-(\d+))?\.db$)"));
-    return pattern;
+    const QString prefix = QStringLiteral("calvetra_");
+    const QString suffix = QStringLiteral(".db");
+    constexpr int kStampLength = 15; // yyyy-MM-dd_HHmm
+    if (!name.startsWith(prefix) || !name.endsWith(suffix))
+        return {};
+    const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (middle.size() < kStampLength)
+        return {};
+    const QString stamp = middle.left(kStampLength);
+    const bool stampDigits = std::all_of(stamp.begin(), stamp.end(), [](QChar ch) {
+        return ch.isDigit() || ch == QLatin1Char('-') || ch == QLatin1Char('_');
+    });
+    const QDateTime time = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd_HHmm"));
+    if (!stampDigits || !time.isValid())
+        return {};
+    if (middle.size() == kStampLength)
+        return {time, 1};
+    const QString rest = middle.mid(kStampLength);
+    bool number = false;
+    const int sequence = rest.mid(1).toInt(&number);
+    if (!rest.startsWith(QLatin1Char('-')) || !number || rest.size() < 2 ||
+        !std::all_of(rest.begin() + 1, rest.end(), [](QChar ch) { return ch.isDigit(); }))
+        return {};
+    return {time, sequence};
 }
 
 const char *statusKey(AutoCopyStatus status)
@@ -162,15 +186,13 @@ QList<AutoCopy> AutoBackup::copiesIn(const QString &folder)
         written.insert(QDir::cleanPath(path));
     QList<AutoCopy> copies;
     for (const QFileInfo &file : dir.entryInfoList({QStringLiteral("calvetra_*.db")}, QDir::Files)) {
-        const QRegularExpressionMatch match = namePattern().match(file.fileName());
-        if (!match.hasMatch())
+        const auto [time, sequence] = nameParts(file.fileName());
+        if (!time.isValid())
             continue;
         AutoCopy copy;
         copy.path = QDir::cleanPath(file.absoluteFilePath());
-        copy.time = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_HHmm"));
-        if (!copy.time.isValid())
-            continue;
-        copy.sequence = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        copy.time = time;
+        copy.sequence = sequence;
         copy.size = file.size();
         copy.ours = written.contains(copy.path);
         copies.append(copy);
