@@ -108,6 +108,10 @@ bool answeredCommandLine(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // Before any regular expression: see AutoBackup, whose copy thread must not end with a JIT stack.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
+#endif
     if (answeredCommandLine(argc, argv))
         return 0;
     QApplication app(argc, argv);

@@ -55,8 +55,7 @@ QString stamp(const QDateTime &time)
 }
 
 // "calvetra_2026-12-17_0830.db" or "calvetra_2026-12-17_0830-2.db": the time and the copy's number,
-// or no time. Read by hand: a regular expression on the copy's thread crashes at that thread's end on
-// Windows (its JIT stack is freed through MinGW's thread-local storage).
+// or no time. Read by hand, so that the copy's thread needs no regular expression (see the constructor).
 std::pair<QDateTime, int> nameParts(const QString &name)
 {
     const QString prefix = QStringLiteral("calvetra_");
@@ -137,6 +136,12 @@ AutoBackup::AutoBackup(QObject *parent)
     , m_copied(currentMark())
 {
     current() = this;
+#ifdef Q_OS_WIN
+    // Qt's regular expressions (QDir's name filters among them) keep a JIT stack per thread, and with
+    // MinGW freeing it at the end of the copy's thread crashes. Without the JIT there is none to free.
+    // Read once, at the first expression: the program sets it first thing as well.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
+#endif
 }
 
 AutoBackup::~AutoBackup()
